@@ -1,0 +1,45 @@
+# Tarvane: `make run` installs what is missing, builds and starts the program;
+# `make test` installs, builds and runs every test.
+SHELL := /bin/bash
+CONSTRUCTION ?= build/bureau
+TYPE ?= Release
+JOBS ?= $(shell nproc)
+
+.PHONY: all run build installer web bureau test test-bureau test-web test-navigateur verifier format serveur-test bench
+
+all: build
+
+installer:
+	@bash outils/installer.sh
+	@if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then \
+	  cd web && npm ci --no-audit --no-fund; fi
+
+web: installer
+	cd web && npm run build
+
+bureau: web
+	cmake -S desktop -B $(CONSTRUCTION) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE)
+	cmake --build $(CONSTRUCTION) -j $(JOBS)
+
+build: bureau
+
+run: build
+	$(CONSTRUCTION)/shell/tarvane
+
+test: build
+	$(MAKE) --no-print-directory verifier test-web test-navigateur test-bureau
+
+verifier:
+	cd web && npm run check
+
+test-web:
+	cd web && npm test
+
+test-navigateur:
+	@if [ -f web/vitest.navigateur.config.ts ]; then cd web && npm run test:navigateur; fi
+
+test-bureau:
+	ctest --test-dir $(CONSTRUCTION) --output-on-failure -j $(JOBS)
+
+format:
+	find desktop -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i

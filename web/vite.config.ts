@@ -1,0 +1,39 @@
+/// <reference types="vitest/config" />
+import { defineConfig, type Plugin } from 'vite';
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+// One version for the whole product: the file VERSION at the repository root,
+// read by the desktop build as well.
+const VERSION = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
+
+/** Writes `version.json` (exactly `{"version":"…"}`, no trailing newline) into the build. */
+function fichierVersion(): Plugin {
+  return {
+    name: 'tarvane-version',
+    apply: 'build',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'version.json', source: `{"version": ${JSON.stringify(VERSION)}}` });
+    },
+  };
+}
+
+export default defineConfig({
+  plugins: [svelte(), fichierVersion()],
+  define: {
+    __VERSION_TARVANE__: JSON.stringify(VERSION),
+  },
+  server: { port: 5173, strictPort: true },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    modulePreload: { polyfill: false },
+    assetsInlineLimit: 0,
+  },
+  test: {
+    include: ['src/**/*.test.ts', 'serveur-test/**/*.test.ts'],
+    environment: 'node',
+  },
+  resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
+});
