@@ -1,0 +1,65 @@
+// The compiled-in context: everything the framework needs to create the windows, answer the
+// bridge and serve the page. Built once per process, on the start-up thread.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/image.hpp"
+#include "fichiers/table.hpp"
+#include "pont/acces.hpp"
+
+namespace cadriciel {
+
+struct VersionSemantique {
+  int majeur = 0;
+  int mineur = 0;
+  int correctif = 0;
+};
+
+struct InfosPaquet {
+  std::string nom;
+  VersionSemantique version;
+  std::string auteurs;
+  std::string description;
+};
+
+struct Identite {
+  std::string produit;
+  std::string version;
+  std::string identifiant;  // bundle identifier, names the data folder
+  std::string programme;
+};
+
+struct ConfigFenetre {
+  std::string etiquette;
+  std::string titre;
+  std::string adresse;  // application-relative ("index.html") or absolute in development
+  int largeur = 800;
+  int hauteur = 600;
+  std::optional<int> largeurMin, hauteurMin;
+  bool centree = false;
+  bool creeeAuDemarrage = true;
+  bool redimensionnable = true;
+  bool decoree = true;
+};
+
+struct Contexte {
+  Identite identite;
+  InfosPaquet paquet;
+  std::vector<ConfigFenetre> fenetres;
+  /// Content security policy sent with every HTML file (script hashes added when served).
+  std::string politique;
+  /// Set in a development build: pages come from this address instead of the table.
+  std::optional<std::string> adresseDeveloppement;
+  /// Plugin settings by plugin name ("updater": {...}).
+  nlohmann::json reglagesGreffons = nlohmann::json::object();
+  const fichiers::Table* fichiers = nullptr;
+  std::optional<Image> icone;
+  std::shared_ptr<const pont::ControleAcces> acces;
+};
+
+}  // namespace cadriciel

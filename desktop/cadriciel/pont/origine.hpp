@@ -1,0 +1,26 @@
+// Web origins, compared exactly: scheme, host and port, never a prefix.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cadriciel::pont {
+
+struct Origine {
+  std::string schema;  // lower case
+  std::string hote;    // lower case
+  int port = -1;       // -1: none given (the scheme's default)
+
+  bool operator==(const Origine&) const = default;
+};
+
+/// Parses "scheme://host[:port]" (a trailing "/" is tolerated, nothing else may follow).
+/// Answers nothing for "null", an empty text, user info, a path or a malformed port.
+std::optional<Origine> lireOrigine(std::string_view texte);
+
+/// True when both texts are valid origins and equal (scheme and host case-insensitive,
+/// default ports made explicit for http and https).
+bool memeOrigine(std::string_view a, std::string_view b);
+
+}  // namespace cadriciel::pont
