@@ -1,0 +1,51 @@
+// Local calendar days and times of day. Every computation works on the local
+// date parts (year, month, day) of the device's time zone, so that a day stays a
+// calendar day across daylight-saving changes; a day is never taken as a fixed
+// number of milliseconds.
+
+/** A local date, as a Date or as milliseconds since the epoch. */
+export type DateLocale = Date | number;
+
+function enDate(date: DateLocale): Date {
+  return typeof date === 'number' ? new Date(date) : date;
+}
+
+function deuxChiffres(n: number): string {
+  return String(n).padStart(2, '0');
+}
+
+/** Day key YYYY-MM-DD of the local calendar day of `date`. */
+export function cleJour(date: DateLocale): string {
+  const d = enDate(date);
+  return `${String(d.getFullYear()).padStart(4, '0')}-${deuxChiffres(d.getMonth() + 1)}-${deuxChiffres(d.getDate())}`;
+}
+
+/**
+ * The local midnight `n` calendar days after the day of `date` (the time of day
+ * is dropped). Where a daylight-saving change skips midnight, the result is the
+ * first instant of that day.
+ */
+export function ajouterJours(date: DateLocale, n: number): Date {
+  const d = enDate(date);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + n);
+}
+
+/** Weekday index of the local day of `date`, Monday 0 to Sunday 6. */
+export function jourSemaine(date: DateLocale): number {
+  return (enDate(date).getDay() + 6) % 7;
+}
+
+/**
+ * HH:MM text of a number of minutes after midnight: rounded (a half rounds up),
+ * then wrapped into one day (−30 gives 23:30, 1440 gives 00:00).
+ */
+export function minutesVersHeure(minutes: number): string {
+  const m = ((Math.round(minutes) % 1440) + 1440) % 1440;
+  return `${deuxChiffres(Math.floor(m / 60))}:${deuxChiffres(m % 60)}`;
+}
+
+/** Minutes after midnight of an HH:MM text (a malformed text gives NaN). */
+export function heureVersMinutes(heure: string): number {
+  const [h, m] = heure.split(':');
+  return Number(h) * 60 + Number(m);
+}
