@@ -25,6 +25,13 @@ function le(cle: string, heure = '00:00'): Date {
   return new Date(a!, m! - 1, j!, h!, mn!);
 }
 
+describe('time zone of this run', () => {
+  it('is the zone the test script asked for', () => {
+    expect(process.env.TZ).toBeTruthy();
+    expect(Intl.DateTimeFormat().resolvedOptions().timeZone).toBe(process.env.TZ);
+  });
+});
+
 describe('day keys and day arithmetic', () => {
   it.each([
     [new Date(2025, 0, 1, 0, 0, 0), '2025-01-01'],
