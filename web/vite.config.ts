@@ -3,6 +3,7 @@ import { defineConfig, type Plugin } from 'vite';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { svgLogoPixel } from './src/kit/embleme.ts';
 
 // One version for the whole product: the file VERSION at the repository root,
 // read by the desktop build as well.
@@ -19,8 +20,24 @@ function fichierVersion(): Plugin {
   };
 }
 
+/** The page icon `logo-pixel.svg`, drawn from the emblem bitmap: emitted by the build, served by the dev server. */
+function logoPixel(): Plugin {
+  return {
+    name: 'tarvane-logo-pixel',
+    configureServer(serveur) {
+      serveur.middlewares.use('/logo-pixel.svg', (_requete, reponse) => {
+        reponse.setHeader('Content-Type', 'image/svg+xml');
+        reponse.end(svgLogoPixel());
+      });
+    },
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'logo-pixel.svg', source: svgLogoPixel() });
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [svelte(), fichierVersion()],
+  plugins: [svelte(), fichierVersion(), logoPixel()],
   define: {
     __VERSION_TARVANE__: JSON.stringify(VERSION),
   },
