@@ -1,0 +1,1412 @@
+/**
+ * Magasin principal de l’interface : la session, le foyer, la navigation, les toasts
+ * et toutes les actions des écrans. En mode `demo` les actions changent les listes
+ * du magasin et simulent la carte ; en mode `serveur` elles passent par la session
+ * ouverte avec le serveur du foyer.
+ */
+import { ClientApi, ErreurApi, normaliserAdresse, segment } from '../serveur/api';
+import { LiaisonServeur } from '../serveur/liaison';
+import {
+  permissionsVersServeur,
+  versCarte,
+  type Carte,
+  type Foyer,
+  type Groupe,
+  type Invitation,
+  type JetonAcces,
+  type Json,
+  type Membre,
+  type Piece,
+  type PrefsNotif,
+  type SessionAppareil,
+  type Source,
+  type Toast,
+  type Utilisateur,
+  type Volet,
+} from '../serveur/enregistrements';
+import { reglagesVersServeur } from '../serveur/enregistrementsPlanning';
+import type {
+  CarteEnAttente,
+  Commande,
+  EvenementJournal,
+  MajCarte,
+  PaquetFirmware,
+  Suivi,
+} from '../serveur/journal';
+import type {
+  Action,
+  Cible,
+  DetailJour,
+  GrasseMatinee,
+  Minuterie,
+  Occurrence,
+  Periode,
+  Regime,
+  Regle,
+  ReglagesPlanning,
+  Scene,
+} from '../kit/typesPlanning';
+import type { DescriptionAvatar } from '../kit/avatar';
+import { plateforme, vibrer } from '../kit/plateforme';
+import { ecrireStockage, lireStockage } from '../kit/stockage';
+import { cleJour, heureVersMinutes, occurrenceRegle, regimeDuJour } from '../kit/calendrier';
+import { verbeInfinitif, verbePluriel, verbeSingulier } from '../kit/formatage';
+import {
+  CODES_SECOURS_DEMO,
+  TOTP_DEMO,
+  carteEnAttenteDemo,
+  codeInvitation,
+  donneesDemo,
+  type DonneesDemo,
+} from './donneesDemo';
+import { agentUtilisateur, nomAppareilDepuis } from './nomAppareil';
+import { calculerProchaines } from './prochaines';
+
+export type Mode = 'demo' | 'serveur';
+export type TypeToast = Toast['type'];
+
+/** Inscription au second facteur imposée par le foyer, en attente. */
+export interface A2fEnAttente {
+  api: ClientApi;
+  jeton: string;
+}
+
+/** Options d’une commande ; seule la démonstration les lit. */
+export interface OptionsCommande {
+  source?: Source;
+  qui?: string;
+  libelle?: string;
+  detail?: string;
+}
+
+/** Champs d’une entrée de journal écrite par la page (le numéro et l’instant sont ajoutés). */
+export type ChampsJournal = Omit<EvenementJournal, 'id' | 'le'>;
+
+/** Configuration d’authentificateur renvoyée par `totpInitier`. */
+export interface ConfigTotp {
+  secret: string;
+  uri: string;
+}
+
+export type ActionCarte = 'redemarrer' | 'oublier_wifi';
+
+/** Clés de stockage local de la session. */
+export const CLES_SESSION = {
+  connecte: 'fv.connecte',
+  mode: 'fv.mode',
+  serveur: 'fv.serveur',
+  jeton: 'fv.jeton',
+} as const;
+
+export const MESSAGE_INJOIGNABLE_REPRISE = 'Serveur injoignable : reconnectez-vous quand il sera disponible.';
+export const MESSAGE_CARTE_MUETTE = 'Commande non exécutée : la carte ne répond pas.';
+export const MESSAGE_ERREUR_INCONNUE = 'Une erreur est survenue.';
+/** Action tentée en mode serveur alors qu’aucune session n’est ouverte. */
+export const MESSAGE_SANS_SESSION = 'Aucune session ouverte avec le serveur : reconnectez-vous.';
+
+const SOURCES_MEMBRE: readonly string[] = ['web', 'android', 'bureau'];
+const JOUR_MS = 86_400_000;
+
+/** Nom de l’appareil envoyé à la connexion et à l’inscription. */
+export function nomAppareil(): string {
+  return nomAppareilDepuis(plateforme, agentUtilisateur());
+}
+
+/** L’utilisateur n’a pas le second facteur qu’un de ses foyers impose. */
+export function a2fManquante(u: Utilisateur): boolean {
+  return u.totp_actif !== true && Array.isArray(u.foyers) && u.foyers.some((f) => f?.totp_obligatoire === true);
+}
+
+function jetonExemple(maintenant: number): JetonAcces {
+  return { id: 'j1', nom: 'Raccourci « Bonsoir »', cree: maintenant - 12 * JOUR_MS, utilise: maintenant - 72_000_000 };
+}
+
+function foyerDemo(): Foyer {
+  return { nom: 'Maison', totpObligatoire: false };
+}
+
+function estObjet(v: unknown): v is Json {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+/** Réponse d’ouverture de session : un jeton et l’utilisateur, sinon une erreur claire. */
+function reponseSession(r: unknown): { jeton: string; utilisateur: Utilisateur } {
+  if (!estObjet(r) || typeof r['jeton'] !== 'string' || !estObjet(r['utilisateur'])) {
+    throw new Error('Réponse inattendue du serveur.');
+  }
+  return { jeton: r['jeton'], utilisateur: r['utilisateur'] as unknown as Utilisateur };
+}
+
+function utilisateur(r: unknown): Utilisateur {
+  if (!estObjet(r)) throw new Error('Réponse inattendue du serveur.');
+  return r as unknown as Utilisateur;
+}
+
+type Minuteur = ReturnType<typeof setTimeout>;
+
+export class EtatApplication {
+  // ---- session
+  connecte = $state(false);
+  mode = $state<Mode>('demo');
+  adresseServeur = $state('');
+  reprise = $state(false);
+  a2fImposee = $state<A2fEnAttente | null>(null);
+  ecran = $state('accueil');
+  maintenant = $state(Date.now());
+
+  // ---- foyer
+  foyer = $state<Foyer>(foyerDemo());
+  cartes = $state<Carte[]>([]);
+  pieces = $state<Piece[]>([]);
+  volets = $state<Volet[]>([]);
+  groupes = $state<Groupe[]>([]);
+  regles = $state<Regle[]>([]);
+  periodes = $state<Periode[]>([]);
+  reglages = $state<ReglagesPlanning>() as ReglagesPlanning;
+  scenes = $state<Scene[]>([]);
+  membres = $state<Membre[]>([]);
+  invitations = $state<Invitation[]>([]);
+  sessions = $state<SessionAppareil[]>([]);
+  journal = $state<EvenementJournal[]>([]);
+  prefsNotif = $state<PrefsNotif>() as PrefsNotif;
+  minuteries = $state<Minuterie[]>([]);
+  grasseMatinee = $state<GrasseMatinee | null>(null);
+  doubleEnvoi = $state(true);
+  jetons = $state<JetonAcces[]>([]);
+  firmwares = $state<PaquetFirmware[]>([]);
+  majs = $state<Record<string, MajCarte>>({});
+  suivis = $state<Record<string, Suivi>>({});
+  animes = $state<Record<string, number>>({});
+  toasts = $state<Toast[]>([]);
+
+  // ---- champs simples
+  serveur: LiaisonServeur | null = null;
+  jetonEnAttente: string | null = null;
+  prochainesServeur = $state<Occurrence[] | null>(null);
+  regimeServeur = $state<Regime | null>(null);
+  sequence = 1000;
+  minuterieTimers = new Map<string, Minuteur>();
+
+  /** Minuteurs de démonstration en cours (commandes simulées, scènes, cartes) ; `viderDemo` les annule. */
+  #minuteursDemo = new Set<Minuteur>();
+  /** Les listes de démonstration ont été vidées et pas rechargées depuis. */
+  #demoVidee = false;
+
+  // ---- valeurs dérivées
+  moi = $derived<Membre | undefined>(this.membres.find((m) => m.moi) ?? this.membres[0]);
+  carte = $derived<Carte | null>(this.cartes[0] ?? null);
+  regime = $derived<Regime>(
+    this.regimeServeur ?? regimeDuJour(new Date(this.maintenant), this.reglages, this.periodes),
+  );
+  prochaines = $derived<Occurrence[]>(
+    calculerProchaines({
+      prochainesServeur: this.prochainesServeur,
+      regles: this.regles,
+      reglages: this.reglages,
+      periodes: this.periodes,
+      grasseMatinee: this.grasseMatinee,
+      maintenant: this.maintenant,
+    }),
+  );
+
+  constructor(donnees: DonneesDemo = donneesDemo()) {
+    const cree = this.maintenant;
+    this.cartes = donnees.cartes;
+    this.pieces = donnees.pieces;
+    this.volets = donnees.volets;
+    this.groupes = donnees.groupes;
+    this.regles = donnees.regles;
+    this.periodes = donnees.periodes;
+    this.reglages = donnees.reglages;
+    this.scenes = donnees.scenes;
+    this.membres = donnees.membres;
+    this.invitations = donnees.invitations;
+    this.sessions = donnees.sessions;
+    this.journal = donnees.journal;
+    this.prefsNotif = donnees.prefsNotif;
+    this.jetons = [jetonExemple(cree)];
+
+    this.connecte = lireStockage<unknown>(CLES_SESSION.connecte, false) === true;
+    this.mode = lireStockage<unknown>(CLES_SESSION.mode, 'demo') === 'serveur' ? 'serveur' : 'demo';
+    const adresse = lireStockage<unknown>(CLES_SESSION.serveur, '');
+    this.adresseServeur = typeof adresse === 'string' ? adresse : '';
+
+    setInterval(() => {
+      this.maintenant = Date.now();
+    }, 20_000);
+
+    if (this.mode === 'serveur') this.viderDemo();
+  }
+
+  // =====================================================================
+  // Outils internes
+
+  #suivant(): number {
+    this.sequence += 1;
+    return this.sequence;
+  }
+
+  get #demo(): boolean {
+    return this.mode === 'demo';
+  }
+
+  /** La session ouverte ; en mode serveur sans session, une erreur claire plutôt qu’un faux succès. */
+  #session(): LiaisonServeur {
+    if (!this.serveur) throw new Error(MESSAGE_SANS_SESSION);
+    return this.serveur;
+  }
+
+  #planning(): { s: LiaisonServeur; p: NonNullable<LiaisonServeur['planning']> } {
+    const s = this.#session();
+    if (!s.planning) throw new Error(MESSAGE_SANS_SESSION);
+    return { s, p: s.planning };
+  }
+
+  /**
+   * Minuteur de démonstration : annulé par `viderDemo`, il ne peut pas agir dans une
+   * session serveur. L’écran des cartes y inscrit aussi ses démonstrations.
+   */
+  minuterieDemo(action: () => void, delaiMs: number): Minuteur {
+    const h: Minuteur = setTimeout(() => {
+      this.#minuteursDemo.delete(h);
+      if (this.mode !== 'demo') return;
+      action();
+    }, delaiMs);
+    this.#minuteursDemo.add(h);
+    return h;
+  }
+
+  #annulerMinuteurDemo(h: Minuteur): void {
+    clearTimeout(h);
+    this.#minuteursDemo.delete(h);
+  }
+
+  // =====================================================================
+  // Session : démonstration, connexion, reprise, déconnexion
+
+  viderDemo(): void {
+    for (const h of this.#minuteursDemo) clearTimeout(h);
+    this.#minuteursDemo.clear();
+    for (const h of this.minuterieTimers.values()) clearTimeout(h);
+    this.minuterieTimers.clear();
+    this.cartes = [];
+    this.volets = [];
+    this.groupes = [];
+    this.pieces = [];
+    this.journal = [];
+    this.invitations = [];
+    this.sessions = [];
+    this.regles = [];
+    this.periodes = [];
+    this.scenes = [];
+    this.jetons = [];
+    this.minuteries = [];
+    this.grasseMatinee = null;
+    this.prochainesServeur = null;
+    this.regimeServeur = null;
+    // Le suivi des commandes simulées disparaît avec elles : leurs effacements étaient
+    // des minuteurs de démonstration, annulés ci-dessus.
+    this.suivis = {};
+    this.animes = {};
+    this.#demoVidee = true;
+  }
+
+  chargerDemo(): void {
+    for (const h of this.#minuteursDemo) clearTimeout(h);
+    this.#minuteursDemo.clear();
+    for (const h of this.minuterieTimers.values()) clearTimeout(h);
+    this.minuterieTimers.clear();
+    const d = donneesDemo();
+    this.cartes = d.cartes;
+    this.pieces = d.pieces;
+    this.volets = d.volets;
+    this.groupes = d.groupes;
+    this.membres = d.membres;
+    this.invitations = d.invitations;
+    this.sessions = d.sessions;
+    this.journal = d.journal;
+    this.foyer = foyerDemo();
+    // Le reste du foyer aussi : les règles, scènes et minuteries d’un serveur
+    // nomment des volets que la démonstration n’a pas.
+    this.regles = d.regles;
+    this.periodes = d.periodes;
+    this.reglages = d.reglages;
+    this.scenes = d.scenes;
+    this.minuteries = [];
+    this.grasseMatinee = null;
+    this.doubleEnvoi = true;
+    this.jetons = [jetonExemple(Date.now())];
+    this.firmwares = [];
+    this.majs = {};
+    this.suivis = {};
+    this.animes = {};
+    this.prochainesServeur = null;
+    this.regimeServeur = null;
+    this.#demoVidee = false;
+  }
+
+  /** Entrée dans la démonstration. */
+  connecter(): void {
+    if (this.mode !== 'demo' || this.#demoVidee) this.chargerDemo();
+    this.mode = 'demo';
+    ecrireStockage(CLES_SESSION.mode, 'demo');
+    this.connecte = true;
+    ecrireStockage(CLES_SESSION.connecte, true);
+  }
+
+  async deconnecter(): Promise<void> {
+    const attente = this.a2fImposee;
+    if (attente) {
+      try {
+        await attente.api.post('/api/v1/auth/deconnexion');
+      } catch {
+        // La déconnexion locale se fait quoi que réponde le serveur.
+      }
+      this.a2fImposee = null;
+      ecrireStockage(CLES_SESSION.jeton, null);
+    }
+    const s = this.serveur;
+    if (this.mode === 'serveur' && s) {
+      try {
+        await s.api.post('/api/v1/auth/deconnexion');
+      } catch {
+        // Idem.
+      }
+      s.fermer();
+      if (this.serveur === s) this.serveur = null;
+      ecrireStockage(CLES_SESSION.jeton, null);
+    }
+    this.connecte = false;
+    this.prochainesServeur = null;
+    this.regimeServeur = null;
+    this.ecran = 'accueil';
+    ecrireStockage(CLES_SESSION.connecte, false);
+  }
+
+  /** Sur le web : la page est-elle servie par un serveur de foyer ? */
+  async serveurMemeOrigine(): Promise<boolean> {
+    if (plateforme !== 'web') return false;
+    try {
+      const r = await fetch('/api/v1/sante', { cache: 'no-store' });
+      if (r.status < 200 || r.status > 299) return false;
+      const corps: unknown = await r.json();
+      return estObjet(corps) && corps['etat'] === 'ok';
+    } catch {
+      return false;
+    }
+  }
+
+  /** Client de l’API pour une adresse saisie (sur le web : la page elle-même, sans jeton). */
+  api(adresse: string, jeton: string | null = null): ClientApi {
+    if (plateforme === 'web') return new ClientApi('', null);
+    return new ClientApi(normaliserAdresse(adresse), jeton);
+  }
+
+  async connexionServeur(adresse: string, email: string, motDePasse: string): Promise<'totp' | 'complete'> {
+    const client = this.api(adresse);
+    const r: unknown = await client.post('/api/v1/auth/connexion', {
+      email,
+      mot_de_passe: motDePasse,
+      client: plateforme,
+      appareil: nomAppareil(),
+    });
+    this.adresseServeur = client.base;
+    if (estObjet(r) && r['etape'] === 'totp') {
+      if (typeof r['jeton'] !== 'string') throw new Error('Réponse inattendue du serveur.');
+      this.jetonEnAttente = r['jeton'];
+      return 'totp';
+    }
+    const { jeton, utilisateur } = reponseSession(r);
+    await this.ouvrirSession(client, jeton, utilisateur);
+    return 'complete';
+  }
+
+  async validerTotp(code: string): Promise<void> {
+    if (!this.jetonEnAttente) throw new Error('Reconnectez-vous : aucune connexion n’attend de second facteur.');
+    const client = new ClientApi(plateforme === 'web' ? '' : this.adresseServeur, this.jetonEnAttente);
+    const r: unknown = await client.post('/api/v1/auth/totp', { code });
+    const { jeton, utilisateur } = reponseSession(r);
+    this.jetonEnAttente = null;
+    await this.ouvrirSession(this.api(this.adresseServeur), jeton, utilisateur);
+  }
+
+  async inscription(
+    adresse: string,
+    codeInvitationSaisi: string,
+    nom: string,
+    email: string,
+    motDePasse: string,
+  ): Promise<void> {
+    const client = this.api(adresse);
+    const r: unknown = await client.post('/api/v1/auth/inscription', {
+      code_invitation: codeInvitationSaisi,
+      nom,
+      email,
+      mot_de_passe: motDePasse,
+      client: plateforme,
+      appareil: nomAppareil(),
+    });
+    this.adresseServeur = client.base;
+    const { jeton, utilisateur } = reponseSession(r);
+    await this.ouvrirSession(client, jeton, utilisateur);
+  }
+
+  a2fManquante(u: Utilisateur): boolean {
+    return a2fManquante(u);
+  }
+
+  async ouvrirSession(client: ClientApi, jeton: string, u: Utilisateur): Promise<void> {
+    if (plateforme !== 'web') client.jeton = jeton;
+    if (this.mode !== 'serveur') this.viderDemo();
+    if (a2fManquante(u)) {
+      this.a2fImposee = { api: client, jeton };
+      return;
+    }
+    const s = new LiaisonServeur(client, this);
+    await s.charger(u);
+    const precedente = this.serveur;
+    if (precedente && precedente !== s) precedente.fermer();
+    this.serveur = s;
+    this.mode = 'serveur';
+    ecrireStockage(CLES_SESSION.mode, 'serveur');
+    ecrireStockage(CLES_SESSION.serveur, this.adresseServeur);
+    if (plateforme !== 'web') ecrireStockage(CLES_SESSION.jeton, jeton);
+    this.connecte = true;
+    ecrireStockage(CLES_SESSION.connecte, true);
+    s.ouvrirTempsReel(() => this.recharger());
+  }
+
+  async reprendreSession(): Promise<boolean> {
+    if (this.mode !== 'serveur' || !this.connecte) return this.connecte;
+    this.reprise = true;
+    try {
+      const stocke = lireStockage<unknown>(CLES_SESSION.jeton, null);
+      const client = this.api(this.adresseServeur, typeof stocke === 'string' ? stocke : null);
+      const u = utilisateur(await client.get('/api/v1/moi'));
+      if (a2fManquante(u)) {
+        this.a2fImposee = { api: client, jeton: client.jeton ?? '' };
+        return true;
+      }
+      const s = new LiaisonServeur(client, this);
+      await s.charger(u);
+      this.serveur = s;
+      s.ouvrirTempsReel(() => this.recharger());
+      return true;
+    } catch (e) {
+      if (e instanceof ErreurApi && e.statut === 0) this.toast(MESSAGE_INJOIGNABLE_REPRISE, 'erreur');
+      // Un jeton que le serveur refuse ne servira plus : il ne reste pas stocké.
+      if (e instanceof ErreurApi && e.statut === 401) ecrireStockage(CLES_SESSION.jeton, null);
+      this.connecte = false;
+      ecrireStockage(CLES_SESSION.connecte, false);
+      return false;
+    } finally {
+      this.reprise = false;
+    }
+  }
+
+  async recharger(): Promise<void> {
+    const s = this.serveur;
+    if (!s) return;
+    try {
+      const u = utilisateur(await s.api.get('/api/v1/moi'));
+      if (a2fManquante(u)) {
+        this.basculerA2f();
+        return;
+      }
+      await s.charger(u);
+    } catch (e) {
+      if (this.a2fRefusee(e)) this.basculerA2f();
+    }
+  }
+
+  async a2fTerminer(): Promise<void> {
+    const attente = this.a2fImposee;
+    if (!attente) return;
+    const u = utilisateur(await attente.api.get('/api/v1/moi'));
+    await this.ouvrirSession(attente.api, attente.jeton, u);
+    // L’inscription ne s’efface qu’une fois la session ouverte : après un échec, on peut réessayer.
+    if (this.serveur && this.serveur.api === attente.api) this.a2fImposee = null;
+  }
+
+  a2fRefusee(e: unknown): boolean {
+    return e instanceof ErreurApi && e.motif === 'totp_obligatoire' && this.moi?.totp !== true;
+  }
+
+  basculerA2f(): void {
+    const s = this.serveur;
+    if (!s || this.a2fImposee) return;
+    this.a2fImposee = { api: s.api, jeton: s.api.jeton ?? '' };
+    s.fermer();
+    this.serveur = null;
+  }
+
+  /** Signale l’échec d’une action : toast d’erreur, ou passage à l’inscription au second facteur. */
+  erreur(e: unknown): void {
+    if (this.a2fRefusee(e)) {
+      this.basculerA2f();
+      return;
+    }
+    const texte = e instanceof Error && e.message ? e.message : MESSAGE_ERREUR_INCONNUE;
+    this.toast(texte, 'erreur');
+  }
+
+  // =====================================================================
+  // Navigation, toasts, cibles
+
+  aller(ecran: string): void {
+    this.ecran = ecran;
+  }
+
+  toast(texte: string, type: TypeToast = 'info'): void {
+    const id = this.#suivant();
+    this.toasts = [...this.toasts.slice(-2), { id, texte, type }];
+    setTimeout(() => {
+      this.toasts = this.toasts.filter((t) => t.id !== id);
+    }, 3200);
+  }
+
+  volet(id: string): Volet | undefined {
+    return this.volets.find((v) => v.id === id);
+  }
+
+  resoudre(cible: Cible): string[] {
+    switch (cible.type) {
+      case 'volet':
+        return cible.id ? [cible.id] : [];
+      case 'groupe':
+        return [...(this.groupes.find((g) => g.id === cible.id)?.volets ?? [])];
+      case 'piece':
+        return this.volets.filter((v) => v.pieceId === cible.id).map((v) => v.id);
+      case 'tous':
+        return this.volets.map((v) => v.id);
+      default:
+        return [];
+    }
+  }
+
+  nomCible(cible: Cible): string {
+    switch (cible.type) {
+      case 'volet':
+        return this.volets.find((v) => v.id === cible.id)?.nom ?? 'Volet supprimé';
+      case 'groupe':
+        return this.groupes.find((g) => g.id === cible.id)?.nom ?? 'Groupe supprimé';
+      case 'piece':
+        return this.pieces.find((p) => p.id === cible.id)?.nom ?? 'Pièce supprimée';
+      default:
+        return 'Tous';
+    }
+  }
+
+  phrase(cible: Cible, action: Action): string {
+    return `${this.nomCible(cible)} ${cible.type === 'tous' ? verbePluriel(action) : verbeSingulier(action)}`;
+  }
+
+  ajouterJournal(champs: ChampsJournal): void {
+    this.journal.unshift({ ...champs, id: this.#suivant(), le: Date.now() });
+  }
+
+  // =====================================================================
+  // Commandes
+
+  commander(cible: Cible, action: Action, options: OptionsCommande = {}): void {
+    const ids = this.resoudre(cible);
+    if (ids.length === 0) return;
+    if (this.#demo) {
+      this.#commanderDemo(ids, cible, action, options);
+      return;
+    }
+    vibrer('leger');
+    const n = this.#suivant();
+    for (const id of ids) this.suivis[id] = { etape: 1, erreur: false, jeton: n };
+    const echec = (e: unknown): void => {
+      for (const id of ids) {
+        if (this.suivis[id]?.jeton === n) this.suivis[id] = { etape: 1, erreur: true, jeton: n };
+      }
+      this.effacerSuivi(ids, n, 3000);
+      vibrer('erreur');
+      this.erreur(e);
+    };
+    const s = this.serveur;
+    if (!s) {
+      echec(new Error(MESSAGE_SANS_SESSION));
+      return;
+    }
+    let envoi: Promise<Commande>;
+    try {
+      envoi = s.commander(cible, action);
+    } catch (e) {
+      echec(e);
+      return;
+    }
+    envoi.then(
+      // Les volets que la réponse ne cite pas gardent la marque « Envoyé » de cette
+      // commande : elle s’efface comme les autres.
+      () => this.effacerSuivi(ids, n, 3000),
+      echec,
+    );
+  }
+
+  #commanderDemo(ids: string[], cible: Cible, action: Action, o: OptionsCommande): void {
+    const source: Source = o.source ?? plateforme;
+    const qui = o.qui ?? this.moi?.nom ?? '';
+    const libelle =
+      o.libelle ?? `${this.nomCible(cible)}${cible.type === 'groupe' ? ' groupé' : ''} · ${verbeInfinitif(action)}`;
+    const n = this.#suivant();
+    const propre = SOURCES_MEMBRE.includes(source);
+    if (propre) vibrer('leger');
+    for (const id of ids) this.suivis[id] = { etape: 1, erreur: false, jeton: n };
+    const porte = (id: string): boolean => this.suivis[id]?.jeton === n;
+    const entree = { source, qui, type: 'commande' as const, texte: libelle, cible, action, volets: [...ids] };
+
+    const carte = this.cartes[0];
+    if (!carte || !carte.enLigne) {
+      this.minuterieDemo(() => {
+        for (const id of ids) if (porte(id)) this.suivis[id] = { etape: 1, erreur: true, jeton: n };
+        this.ajouterJournal({ ...entree, etat: 'erreur', detail: 'carte injoignable' });
+        if (propre) {
+          this.toast(MESSAGE_CARTE_MUETTE, 'erreur');
+          vibrer('erreur');
+        }
+        this.effacerSuivi(ids, n, 3200);
+      }, 1600);
+      return;
+    }
+
+    const delai = carte.delaiVoletsMs;
+    const impulsion = carte.impulsionMs;
+    const u = 160 + Math.random() * 140;
+    this.minuterieDemo(() => {
+      for (const id of ids) if (porte(id)) this.suivis[id] = { etape: 2, erreur: false, jeton: n };
+    }, u);
+    ids.forEach((id, k) => {
+      this.minuterieDemo(() => {
+        const v = this.volet(id);
+        if (!v) return;
+        const t = Date.now();
+        v.derniere = { action, le: t, source };
+        this.animes[id] = t;
+        this.minuterieDemo(() => {
+          if (porte(id)) this.suivis[id] = { etape: 3, erreur: false, jeton: n };
+        }, impulsion);
+      }, u + k * delai);
+    });
+    const fin = u + (ids.length - 1) * delai + impulsion;
+    this.minuterieDemo(() => {
+      this.ajouterJournal(o.detail === undefined ? { ...entree, etat: 'ok' } : { ...entree, etat: 'ok', detail: o.detail });
+    }, fin);
+    this.minuterieDemo(() => {
+      for (const id of ids) if (porte(id)) delete this.suivis[id];
+    }, fin + 2600);
+  }
+
+  effacerSuivi(ids: readonly string[], n: number, delaiMs: number): void {
+    setTimeout(() => {
+      for (const id of ids) if (this.suivis[id]?.jeton === n) delete this.suivis[id];
+    }, delaiMs);
+  }
+
+  lancerScene(id: string): void {
+    const scene = this.scenes.find((s) => s.id === id);
+    if (!scene) return;
+    const nom = scene.nom;
+    const annonce = `Scène « ${nom} » lancée`;
+    if (this.#demo) {
+      const pas = $state.snapshot(scene.pas);
+      pas.forEach((p, k) => {
+        const lancer = (): void =>
+          this.commander(p.cible, p.action, { libelle: `Scène « ${nom} » · ${this.phrase(p.cible, p.action)}` });
+        if (k === 0) lancer();
+        else this.minuterieDemo(lancer, k * 900);
+      });
+      this.toast(annonce, 'ok');
+      return;
+    }
+    void (async () => {
+      try {
+        const { s, p } = this.#planning();
+        const r = await p.lancerScene(id);
+        for (const c of r.commandes) s.suivre(c);
+        this.toast(annonce, 'ok');
+      } catch (e) {
+        this.erreur(e);
+      }
+    })();
+  }
+
+  // =====================================================================
+  // Automatismes
+
+  programmerMinuterie(cible: Cible, action: Action, minutes: number): void {
+    const annonce = `${this.phrase(cible, action)} dans ${minutes} min`;
+    if (this.#demo) {
+      const id = `mi${this.#suivant()}`;
+      const delai = minutes * 60_000;
+      this.minuteries.push({ id, cible: { ...cible }, action, echeance: Date.now() + delai });
+      const h = this.minuterieDemo(() => {
+        this.minuteries = this.minuteries.filter((m) => m.id !== id);
+        this.commander(cible, action, {
+          source: 'automatisme',
+          qui: 'Minuterie',
+          libelle: `Minuterie · ${this.phrase(cible, action)}`,
+        });
+      }, delai);
+      this.minuterieTimers.set(id, h);
+      this.toast(annonce, 'ok');
+      return;
+    }
+    void (async () => {
+      try {
+        const { s, p } = this.#planning();
+        const m = await p.programmerMinuterie(cible, action, minutes);
+        this.minuteries.push(m);
+        this.toast(annonce, 'ok');
+        void s.rafraichirApercu();
+      } catch (e) {
+        this.erreur(e);
+      }
+    })();
+  }
+
+  annulerMinuterie(id: string): void {
+    const h = this.minuterieTimers.get(id);
+    if (h !== undefined) {
+      this.#annulerMinuteurDemo(h);
+      this.minuterieTimers.delete(id);
+    }
+    const i = this.minuteries.findIndex((m) => m.id === id);
+    const retiree = i >= 0 ? $state.snapshot(this.minuteries[i]) : undefined;
+    if (i >= 0) this.minuteries.splice(i, 1);
+    if (this.#demo) return;
+    void (async () => {
+      try {
+        await this.#planning().p.annulerMinuterie(id);
+      } catch (e) {
+        // Refusée : la minuterie court toujours sur le serveur, elle revient dans la liste.
+        if (retiree && !this.minuteries.some((m) => m.id === id)) {
+          this.minuteries.splice(Math.min(i, this.minuteries.length), 0, retiree);
+        }
+        this.erreur(e);
+      }
+    })();
+  }
+
+  async reglerPlanif(changements: Partial<ReglagesPlanning>): Promise<boolean> {
+    const avant = $state.snapshot(this.reglages) as ReglagesPlanning;
+    const donnes = Object.fromEntries(
+      Object.entries(changements).filter(([, v]) => v !== undefined),
+    ) as Partial<ReglagesPlanning>;
+    const cles = Object.keys(donnes) as (keyof ReglagesPlanning)[];
+    Object.assign(this.reglages, donnes);
+    if (this.#demo) return true;
+    try {
+      const { s, p } = this.#planning();
+      await p.regler(reglagesVersServeur(donnes));
+      await s.rafraichirApercu();
+      return true;
+    } catch (e) {
+      // Ne reviennent que les clés de ce changement, et seulement si personne ne les a changées depuis.
+      const r = this.reglages as unknown as Record<string, unknown>;
+      for (const k of cles) {
+        if (Object.is(r[k], donnes[k])) r[k] = avant[k];
+      }
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  async suspendreAujourdhui(oui: boolean): Promise<void> {
+    const ok = await this.reglerPlanif({ suspenduJour: oui ? cleJour(new Date()) : null });
+    if (!ok) return;
+    if (oui) this.toast('Automatismes suspendus pour aujourd’hui', 'info');
+    else this.toast('Automatismes réactivés', 'ok');
+  }
+
+  desactiverJusqua(instant: number | null): Promise<boolean> {
+    return this.reglerPlanif({ desactiveJusqua: instant });
+  }
+
+  async definirGrasseMatinee(g: GrasseMatinee | null): Promise<void> {
+    const avant = this.grasseMatinee ? $state.snapshot(this.grasseMatinee) : null;
+    this.grasseMatinee = g ? { jour: g.jour, heure: g.heure } : null;
+    const ecrite = this.grasseMatinee;
+    if (this.#demo) return;
+    try {
+      const { s, p } = this.#planning();
+      await p.regler({ grasse_jour: g ? g.jour : null, grasse_minute: g ? heureVersMinutes(g.heure) : null });
+      await s.rafraichirApercu();
+    } catch (e) {
+      if (this.grasseMatinee === ecrite) this.grasseMatinee = avant;
+      this.erreur(e);
+    }
+  }
+
+  async definirDoubleEnvoi(valeur: boolean): Promise<void> {
+    this.doubleEnvoi = valeur;
+    if (this.#demo) return;
+    try {
+      await this.#planning().p.regler({ double_envoi: valeur });
+    } catch (e) {
+      if (this.doubleEnvoi === valeur) this.doubleEnvoi = !valeur;
+      this.erreur(e);
+    }
+  }
+
+  async detailJour(date: Date): Promise<DetailJour> {
+    const p = this.serveur?.planning;
+    if (!this.#demo && p) {
+      try {
+        return await p.jour(date, this.regles, this.reglages, this.periodes);
+      } catch {
+        // Calcul local à la place, sans message.
+      }
+    }
+    const occurrences = this.regles
+      .map((r) => occurrenceRegle(r, date, this.reglages, this.periodes))
+      .filter((o): o is Occurrence => o !== null)
+      .sort((a, b) => a.minutes - b.minutes);
+    return { regime: regimeDuJour(date, this.reglages, this.periodes), occurrences };
+  }
+
+  #nomRegle(r: Regle): string {
+    return r.nom || this.phrase(r.cible, r.action);
+  }
+
+  async sauverRegle(regle: Regle): Promise<boolean> {
+    const i = this.regles.findIndex((r) => r.id === regle.id);
+    if (this.#demo) {
+      if (i >= 0) this.regles[i] = regle;
+      else this.regles.push(regle);
+      this.nouvelleConfig(`Règle « ${this.#nomRegle(regle)} » ${i >= 0 ? 'modifiée' : 'créée'}`);
+      return true;
+    }
+    try {
+      const { s, p } = this.#planning();
+      await p.sauverRegle(regle, i < 0);
+      await s.chargerPlanning();
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  supprimerRegle(id: string): void {
+    const i = this.regles.findIndex((r) => r.id === id);
+    const retiree = i >= 0 ? $state.snapshot(this.regles[i]) : undefined;
+    if (i >= 0) this.regles.splice(i, 1);
+    if (this.#demo) {
+      if (retiree) this.nouvelleConfig(`Règle « ${this.#nomRegle(retiree as Regle)} » supprimée`);
+      return;
+    }
+    void (async () => {
+      let s: LiaisonServeur;
+      try {
+        const planning = this.#planning();
+        s = planning.s;
+        await planning.p.supprimerRegle(id);
+      } catch (e) {
+        // Refusée : la règle existe toujours, elle revient à sa place.
+        if (retiree && !this.regles.some((r) => r.id === id)) {
+          this.regles.splice(Math.min(i, this.regles.length), 0, retiree as Regle);
+        }
+        this.erreur(e);
+        return;
+      }
+      try {
+        await s.chargerPlanning();
+      } catch (e) {
+        this.erreur(e);
+      }
+    })();
+  }
+
+  async sauverPeriode(periode: Periode): Promise<boolean> {
+    const i = this.periodes.findIndex((p) => p.id === periode.id);
+    if (this.#demo) {
+      if (i >= 0) this.periodes[i] = periode;
+      else {
+        this.periodes.push(periode);
+        this.periodes.sort((a, b) => (a.debut < b.debut ? -1 : a.debut > b.debut ? 1 : 0));
+      }
+      this.nouvelleConfig(`Période « ${periode.nom} » ${i >= 0 ? 'modifiée' : 'créée'}`);
+      return true;
+    }
+    try {
+      const { s, p } = this.#planning();
+      await p.sauverPeriode(periode, i < 0);
+      await s.chargerPlanning();
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  async supprimerPeriode(id: string): Promise<void> {
+    if (this.#demo) {
+      const periode = this.periodes.find((p) => p.id === id);
+      this.periodes = this.periodes.filter((p) => p.id !== id);
+      this.regles = this.regles.filter((r) => !(r.planning === 'periode' && r.periodeId === id));
+      if (periode) this.nouvelleConfig(`Période « ${periode.nom} » supprimée`);
+      return;
+    }
+    try {
+      const { s, p } = this.#planning();
+      await p.supprimerPeriode(id);
+      await s.chargerPlanning();
+    } catch (e) {
+      this.erreur(e);
+    }
+  }
+
+  async sauverScene(scene: Scene): Promise<boolean> {
+    const i = this.scenes.findIndex((s) => s.id === scene.id);
+    if (this.#demo) {
+      if (i >= 0) this.scenes[i] = scene;
+      else this.scenes.push(scene);
+      return true;
+    }
+    try {
+      const { s, p } = this.#planning();
+      await p.sauverScene(scene, i < 0);
+      await s.chargerPlanning();
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  async supprimerScene(id: string): Promise<void> {
+    if (!this.#demo) {
+      try {
+        await this.#planning().p.supprimerScene(id);
+      } catch (e) {
+        this.erreur(e);
+        return;
+      }
+    }
+    this.scenes = this.scenes.filter((s) => s.id !== id);
+  }
+
+  // =====================================================================
+  // Cartes et firmwares
+
+  /** Démonstration : une nouvelle configuration part vers la première carte. */
+  nouvelleConfig(texte: string): void {
+    const c = this.cartes[0];
+    // Sans carte, aucune configuration n’a où aller : rien n’est écrit.
+    if (!c) return;
+    c.versionConfig += 1;
+    const n = c.versionConfig;
+    this.ajouterJournal({
+      source: 'admin',
+      qui: this.moi?.nom ?? '',
+      type: 'config',
+      texte,
+      etat: 'ok',
+      detail: `configuration v${n}`,
+    });
+    if (c.enLigne) {
+      this.minuterieDemo(() => {
+        if (c.versionAppliquee < n) c.versionAppliquee = n;
+      }, 900);
+    }
+  }
+
+  async reglerCarte(
+    id: string,
+    reglage: { impulsionMs: number; delaiVoletsMs: number },
+    noms: Record<string, string>,
+  ): Promise<boolean | undefined> {
+    const c = this.cartes.find((x) => x.id === id);
+    if (!c) return undefined;
+    const aRenommer = this.volets
+      .filter((v) => v.carteId === id)
+      .map((v) => ({ v, nom: (noms[v.id] ?? '').trim() }))
+      .filter((x) => x.nom !== '' && x.nom !== x.v.nom);
+
+    if (this.#demo) {
+      const changements: string[] = [];
+      if (reglage.impulsionMs !== c.impulsionMs) changements.push(`impulsion ${reglage.impulsionMs} ms`);
+      if (reglage.delaiVoletsMs !== c.delaiVoletsMs) changements.push(`délai entre volets ${reglage.delaiVoletsMs} ms`);
+      c.impulsionMs = reglage.impulsionMs;
+      c.delaiVoletsMs = reglage.delaiVoletsMs;
+      for (const { v, nom } of aRenommer) {
+        changements.push(`« ${v.nom} » renommé « ${nom} »`);
+        v.nom = nom;
+      }
+      if (changements.length > 0) {
+        const texte = changements.join(', ');
+        this.nouvelleConfig(texte.charAt(0).toUpperCase() + texte.slice(1));
+      }
+      return true;
+    }
+    try {
+      const s = this.#session();
+      const r = await s.api.patch(`${s.base}/cartes/${segment(id)}`, {
+        impulsion_ms: reglage.impulsionMs,
+        delai_volets_ms: reglage.delaiVoletsMs,
+      });
+      for (const { v, nom } of aRenommer) {
+        await s.api.patch(`${s.base}/volets/${segment(v.id)}`, { nom });
+      }
+      if (estObjet(r)) Object.assign(c, versCarte(r));
+      for (const { v, nom } of aRenommer) v.nom = nom;
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  async chargerFirmwares(carteId?: string): Promise<void> {
+    if (this.#demo) return;
+    try {
+      const s = this.#session();
+      const liste: unknown = await s.api.get(`${s.base}/firmwares`);
+      this.firmwares = Array.isArray(liste) ? (liste as PaquetFirmware[]) : [];
+      if (carteId !== undefined) {
+        const maj: unknown = await s.api.get(`${s.base}/cartes/${segment(carteId)}/mise-a-jour`);
+        if (estObjet(maj) && Object.keys(maj).length > 0) this.majs = { ...this.majs, [carteId]: maj as MajCarte };
+      }
+    } catch (e) {
+      this.erreur(e);
+    }
+  }
+
+  async importerFirmware(fichier: Blob | ArrayBuffer | Uint8Array): Promise<PaquetFirmware | null> {
+    if (this.#demo) return null;
+    try {
+      const s = this.#session();
+      const paquet = await s.api.post<PaquetFirmware>(`${s.base}/firmwares`, fichier);
+      await this.chargerFirmwares();
+      return paquet;
+    } catch (e) {
+      this.erreur(e);
+      return null;
+    }
+  }
+
+  async supprimerFirmware(id: string): Promise<void> {
+    if (this.#demo) return;
+    try {
+      const s = this.#session();
+      await s.api.supprimer(`${s.base}/firmwares/${segment(id)}`);
+      this.firmwares = this.firmwares.filter((f) => f.id !== id);
+    } catch (e) {
+      this.erreur(e);
+    }
+  }
+
+  async installerFirmware(
+    carteId: string,
+    paquetId: string,
+    autoriserAnterieure = false,
+  ): Promise<boolean | 'version_anterieure'> {
+    if (this.#demo) return false;
+    try {
+      const s = this.#session();
+      const maj = await s.api.post<MajCarte>(`${s.base}/cartes/${segment(carteId)}/mise-a-jour`, {
+        firmware_id: paquetId,
+        autoriser_version_anterieure: autoriserAnterieure,
+      });
+      this.majs = { ...this.majs, [carteId]: maj };
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return e instanceof ErreurApi && e.motif === 'version_anterieure' ? 'version_anterieure' : false;
+    }
+  }
+
+  async actionCarte(carteId: string, action: ActionCarte): Promise<boolean> {
+    if (this.#demo) return false;
+    try {
+      const s = this.#session();
+      await s.api.post(`${s.base}/cartes/${segment(carteId)}/actions`, { action });
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  async cartesEnAttente(): Promise<CarteEnAttente[]> {
+    if (this.#demo) return [carteEnAttenteDemo()];
+    try {
+      const s = this.#session();
+      const liste: unknown = await s.api.get(`${s.base}/cartes/en-attente`);
+      return Array.isArray(liste) ? (liste as CarteEnAttente[]) : [];
+    } catch (e) {
+      this.erreur(e);
+      return [];
+    }
+  }
+
+  async adopter(carteId: string, nom: string, code: string, preuvePresence: boolean): Promise<boolean> {
+    if (this.#demo) return true;
+    try {
+      const s = this.#session();
+      await s.api.post(`${s.base}/cartes/${segment(carteId)}/adopter`, {
+        nom,
+        code,
+        exiger_preuve_presence: preuvePresence,
+      });
+      await this.recharger();
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  // =====================================================================
+  // Personnes et compte
+
+  async creerInvitation(role: 'membre' | 'admin'): Promise<string | null> {
+    if (this.#demo) {
+      const code = codeInvitation();
+      const maintenant = Date.now();
+      this.invitations.push({ id: `i${maintenant}`, code, role, expireLe: maintenant + 172_800_000 });
+      return code;
+    }
+    try {
+      const s = this.#session();
+      const r = await s.api.post<Json>(`${s.base}/invitations`, { role });
+      const inv = s.versInvitation(estObjet(r) ? r : {});
+      this.invitations.push(inv);
+      return estObjet(r) && typeof r['code'] === 'string' ? r['code'] : inv.code;
+    } catch (e) {
+      this.erreur(e);
+      return null;
+    }
+  }
+
+  async revoquerInvitation(id: string): Promise<void> {
+    if (!this.#demo) {
+      try {
+        const s = this.#session();
+        await s.api.supprimer(`${s.base}/invitations/${segment(id)}`);
+      } catch (e) {
+        this.erreur(e);
+        return;
+      }
+    }
+    this.invitations = this.invitations.filter((i) => i.id !== id);
+  }
+
+  async modifierFoyer(changements: { nom?: string; totpObligatoire?: boolean }): Promise<boolean> {
+    if (this.#demo) {
+      if (changements.nom !== undefined) this.foyer.nom = changements.nom;
+      if (changements.totpObligatoire !== undefined) this.foyer.totpObligatoire = changements.totpObligatoire;
+      return true;
+    }
+    try {
+      const s = this.#session();
+      const corps: Json = {};
+      if (changements.nom !== undefined) corps['nom'] = changements.nom;
+      if (changements.totpObligatoire !== undefined) corps['totp_obligatoire'] = changements.totpObligatoire;
+      const r: unknown = await s.api.patch(s.base, corps);
+      if (estObjet(r)) {
+        if (typeof r['nom'] === 'string') this.foyer.nom = r['nom'];
+        if (typeof r['totp_obligatoire'] === 'boolean') this.foyer.totpObligatoire = r['totp_obligatoire'];
+      }
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  async enregistrerMembre(membre: Membre, roleAvant: Membre['role']): Promise<boolean> {
+    if (this.#demo) return true;
+    try {
+      const s = this.#session();
+      const corps: Json = { permissions: permissionsVersServeur($state.snapshot(membre.permissions) as Membre['permissions']) };
+      if (membre.role !== roleAvant) corps['role'] = membre.role;
+      const r: unknown = await s.api.patch(`${s.base}/membres/${segment(membre.id)}`, corps);
+      if (estObjet(r)) Object.assign(membre, s.versMembre(r));
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      // Le foyer revient tel que le serveur le tient, ce qui défait la modification en place.
+      await this.recharger();
+      return false;
+    }
+  }
+
+  async retirerMembre(id: string): Promise<void> {
+    if (!this.#demo) {
+      try {
+        const s = this.#session();
+        await s.api.supprimer(`${s.base}/membres/${segment(id)}`);
+      } catch (e) {
+        this.erreur(e);
+        return;
+      }
+    }
+    const retire = this.membres.find((m) => m.id === id);
+    this.membres = this.membres.filter((m) => m.id !== id);
+    if (this.#demo) {
+      this.ajouterJournal({
+        source: 'admin',
+        qui: this.moi?.nom ?? '',
+        type: 'membre',
+        texte: `${retire?.nom ?? 'Un membre'} a été retiré du foyer`,
+        etat: 'info',
+      });
+    }
+  }
+
+  async revoquerSession(id: string): Promise<void> {
+    if (!this.#demo) {
+      try {
+        this.#session();
+        await this.#session().api.supprimer(`/api/v1/moi/sessions/${segment(id)}`);
+      } catch (e) {
+        this.erreur(e);
+        return;
+      }
+    }
+    this.sessions = this.sessions.filter((s) => s.id !== id);
+  }
+
+  async modifierAvatar(avatar: DescriptionAvatar): Promise<boolean> {
+    const m = this.membres.find((x) => x.moi);
+    if (!m) return false;
+    const avant = $state.snapshot(m.avatar) as DescriptionAvatar;
+    m.avatar = { ...avatar };
+    const ecrit = m.avatar;
+    if (this.#demo) return true;
+    try {
+      await this.#session().api.patch('/api/v1/moi', { avatar: { ...avatar } });
+      return true;
+    } catch (e) {
+      if (m.avatar === ecrit) m.avatar = avant;
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  async changerMotDePasse(actuel: string, nouveau: string): Promise<boolean> {
+    if (this.#demo) return true;
+    try {
+      await this.#session().api.post('/api/v1/moi/mot-de-passe', { actuel, nouveau });
+      this.sessions = this.sessions.filter((s) => s.courante);
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
+  /** Client du second facteur : la session ouverte, sinon l’inscription imposée en attente. */
+  #clientA2f(): ClientApi | null {
+    return this.serveur?.api ?? this.a2fImposee?.api ?? null;
+  }
+
+  async totpInitier(): Promise<ConfigTotp | null> {
+    const client = this.#clientA2f();
+    if (!client) {
+      if (this.#demo) return { ...TOTP_DEMO };
+      this.erreur(new Error(MESSAGE_SANS_SESSION));
+      return null;
+    }
+    try {
+      const r: unknown = await client.post('/api/v1/moi/totp/initier');
+      if (!estObjet(r) || typeof r['secret'] !== 'string' || typeof r['uri'] !== 'string') {
+        throw new Error('Réponse inattendue du serveur.');
+      }
+      return { secret: r['secret'], uri: r['uri'] };
+    } catch (e) {
+      this.erreur(e);
+      return null;
+    }
+  }
+
+  async totpActiver(code: string): Promise<string[] | null> {
+    const client = this.#clientA2f();
+    if (!client) {
+      if (!this.#demo) {
+        this.erreur(new Error(MESSAGE_SANS_SESSION));
+        return null;
+      }
+      const m = this.moi;
+      if (m) m.totp = true;
+      return [...CODES_SECOURS_DEMO];
+    }
+    try {
+      const r: unknown = await client.post('/api/v1/moi/totp/activer', { code });
+      const codes = estObjet(r) && Array.isArray(r['codes']) ? r['codes'].filter((c): c is string => typeof c === 'string') : null;
+      if (!codes) throw new Error('Réponse inattendue du serveur.');
+      const m = this.moi;
+      if (m) m.totp = true;
+      return codes;
+    } catch (e) {
+      this.erreur(e);
+      return null;
+    }
+  }
+
+  async totpDesactiver(code: string): Promise<boolean> {
+    if (!this.#demo) {
+      try {
+        await this.#session().api.post('/api/v1/moi/totp/desactiver', { code });
+      } catch (e) {
+        this.erreur(e);
+        return false;
+      }
+    }
+    const m = this.moi;
+    if (m) m.totp = false;
+    return true;
+  }
+
+  // =====================================================================
+  // Déclencheurs de la démonstration
+
+  demoAutomatisme(): void {
+    if (!this.#demo) return;
+    this.commander({ type: 'groupe', id: 'g-cuisine' }, 'descendre', {
+      source: 'automatisme',
+      qui: 'Automatisme',
+      libelle: 'Cuisine la nuit · Cuisine descend',
+    });
+  }
+
+  demoBoutonPhysique(): void {
+    if (!this.#demo) return;
+    this.commander({ type: 'tous' }, 'monter', { source: 'bouton', qui: 'Bouton physique', libelle: 'Tous · monter' });
+  }
+
+  demoAutreMembre(): void {
+    if (!this.#demo) return;
+    this.commander({ type: 'volet', id: 's3' }, 'descendre', {
+      source: 'android',
+      qui: 'Camille',
+      libelle: 'Salon 3 · descendre',
+    });
+    this.toast('Camille a fait descendre Salon 3', 'info');
+  }
+
+  basculerCarte(): void {
+    if (!this.#demo) return;
+    const c = this.cartes[0];
+    if (!c) return;
+    c.enLigne = !c.enLigne;
+    c.vuLe = Date.now();
+    this.ajouterJournal({
+      source: 'automatisme',
+      qui: `Carte ${c.id}`,
+      type: 'carte',
+      texte: c.enLigne ? 'Carte de retour en ligne' : 'Carte hors ligne',
+      etat: c.enLigne ? 'ok' : 'erreur',
+    });
+    if (c.enLigne) {
+      // La carte rattrape les configurations faites pendant son absence.
+      this.minuterieDemo(() => {
+        if (c.enLigne) c.versionAppliquee = c.versionConfig;
+      }, 900);
+    }
+  }
+}
