@@ -1,0 +1,171 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { ouvrirSession, trouverChromium, type Session } from './navigateur';
+import { ICONES } from '../src/kit/icones';
+import { EMBLEME, cheminPixels, svgLogoPixel } from '../src/kit/embleme';
+
+let session: Session;
+let page: Page;
+
+beforeAll(async () => {
+  session = await ouvrirSession();
+  page = await session.page('/tests-navigateur/pages/styles.html');
+});
+afterAll(async () => {
+  await session?.fermer();
+});
+
+async function preparer(options: { schema: 'light' | 'dark'; mouvement?: 'reduce' | 'no-preference'; attributs?: Record<string, string> }) {
+  await page.emulateMedia({ colorScheme: options.schema, reducedMotion: options.mouvement ?? 'no-preference' });
+  await page.evaluate((attributs) => {
+    const racine = document.documentElement;
+    for (const nom of [...racine.getAttributeNames()]) if (nom.startsWith('data-')) racine.removeAttribute(nom);
+    for (const [nom, valeur] of Object.entries(attributs)) racine.setAttribute(nom, valeur);
+  }, options.attributs ?? {});
+}
+
+const style = (selecteur: string, propriete: string) =>
+  page.evaluate(
+    ([s, p]) => getComputedStyle(document.querySelector(s!)!).getPropertyValue(p!),
+    [selecteur, propriete] as const,
+  );
+
+describe('harness', () => {
+  it('drives the Chromium found on PATH', async () => {
+    expect(trouverChromium()).toMatch(/chromium/);
+    expect(await page.evaluate(() => navigator.userAgent)).toMatch(/Chrome\//);
+  });
+});
+
+describe('light and dark switch', () => {
+  it.each([
+    { schema: 'light', theme: undefined, fond: 'rgb(237, 241, 238)', mode: 'light' },
+    { schema: 'dark', theme: undefined, fond: 'rgb(13, 19, 17)', mode: 'dark' },
+    { schema: 'dark', theme: 'light', fond: 'rgb(237, 241, 238)', mode: 'light' },
+    { schema: 'light', theme: 'dark', fond: 'rgb(13, 19, 17)', mode: 'dark' },
+    { schema: 'dark', theme: 'dark', fond: 'rgb(13, 19, 17)', mode: 'dark' },
+  ] as const)('system $schema with data-theme $theme is $mode', async ({ schema, theme, fond, mode }) => {
+    await preparer({ schema, attributs: theme ? { 'data-theme': theme } : {} });
+    await page.waitForFunction((f) => getComputedStyle(document.body).backgroundColor === f, fond, { timeout: 2000 });
+    expect(await style('html', 'color-scheme')).toBe(mode);
+  });
+
+  it('colours follow the palette the design writes, dark set under dark', async () => {
+    await preparer({ schema: 'light', attributs: { 'data-theme': 'dark' } });
+    await page.evaluate(() => {
+      document.documentElement.style.setProperty('--pl-surface', '#ff0000');
+      document.documentElement.style.setProperty('--pd-surface', '#0000ff');
+    });
+    expect(await style('#carte', 'background-color')).toBe('rgb(0, 0, 255)');
+    await page.evaluate(() => document.documentElement.removeAttribute('data-theme'));
+    expect(await style('#carte', 'background-color')).toBe('rgb(255, 0, 0)');
+    await page.evaluate(() => document.documentElement.removeAttribute('style'));
+  });
+
+  it.each([
+    { cartes: 'contour', ombre: 'rgb(41, 54, 47) 0px 0px 0px 1px' },
+    { cartes: 'plat', ombre: 'none' },
+  ])('in dark mode, cards "$cartes" show $ombre', async ({ cartes, ombre }) => {
+    await preparer({ schema: 'dark', attributs: { 'data-cartes': cartes } });
+    expect(await style('#carte', 'box-shadow')).toBe(ombre);
+  });
+
+  it('hidden zone labels disappear and tighten the zone', async () => {
+    await preparer({ schema: 'light' });
+    expect(await style('#etiquette', 'display')).not.toBe('none');
+    expect(await style('#zone', 'padding-top')).toBe('26px');
+    await preparer({ schema: 'light', attributs: { 'data-etiquettes': 'masquees' } });
+    expect(await style('#etiquette', 'display')).toBe('none');
+    expect(await style('#zone', 'padding-top')).toBe('14px');
+  });
+});
+
+describe('base rules', () => {
+  it('[hidden] wins over a class that sets a display', async () => {
+    await preparer({ schema: 'light' });
+    expect(await style('#cache', 'display')).toBe('none');
+    expect(await style('#pastille', 'display')).toBe('none');
+    await page.evaluate(() => document.querySelector('#pastille')!.removeAttribute('hidden'));
+    expect(await style('#pastille', 'display')).toBe('inline-flex');
+  });
+
+  it('the pixel captions use the packaged pixel font, served by the page itself', async () => {
+    expect(await style('#pixel', 'text-transform')).toBe('uppercase');
+    const charge = await page.evaluate(async () => {
+      await document.fonts.load('11px Silkscreen', 'QUOI');
+      return document.fonts.check('11px Silkscreen', 'QUOI');
+    });
+    expect(charge).toBe(true);
+  });
+});
+
+/** Adds an entrance item at cascade position 8 (360 ms delay) and reads its opacity at the next frame. */
+const opaciteEntree = () =>
+  page.evaluate(async () => {
+    const liste = document.querySelector('#liste')!;
+    liste.replaceChildren();
+    const li = document.createElement('li');
+    li.className = 'apparait';
+    li.style.setProperty('--i', '8');
+    li.textContent = 'Volet';
+    liste.append(li);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return Number(getComputedStyle(li).opacity);
+  });
+
+describe('motion', () => {
+  it('entrance items cascade with normal motion', async () => {
+    await preparer({ schema: 'light' });
+    expect(await opaciteEntree()).toBe(0);
+  });
+
+  const casImmediats: { cas: string; mouvement: 'reduce' | 'no-preference'; attributs: Record<string, string> }[] = [
+    { cas: 'the system asks for reduced motion', mouvement: 'reduce', attributs: {} },
+    { cas: 'the design has no motion', mouvement: 'no-preference', attributs: { 'data-anim': 'aucune' } },
+    { cas: 'the design has reduced motion', mouvement: 'no-preference', attributs: { 'data-anim': 'reduites' } },
+  ];
+  it.each(casImmediats)('items appear at once when $cas', async ({ mouvement, attributs }) => {
+    await preparer({ schema: 'light', mouvement, attributs });
+    expect(await opaciteEntree()).toBe(1);
+  });
+
+  it('under the system preference the status dot does not pulse', async () => {
+    await preparer({ schema: 'light', mouvement: 'no-preference' });
+    expect(await page.evaluate(() => document.querySelector('#point')!.getAnimations().length)).toBe(1);
+    await preparer({ schema: 'light', mouvement: 'reduce' });
+    await page.waitForFunction(() => document.querySelector('#point')!.getAnimations().length === 0, null, { timeout: 2000 });
+  });
+});
+
+describe('drawings', () => {
+  it('every icon stays inside its 24 by 24 grid and draws something', async () => {
+    const cadres = await page.evaluate((icones) => {
+      const ns = 'http://www.w3.org/2000/svg';
+      const svg = document.createElementNS(ns, 'svg');
+      svg.setAttribute('viewBox', '0 0 24 24');
+      document.body.append(svg);
+      const resultat: Record<string, number[]> = {};
+      for (const [nom, d] of Object.entries(icones)) {
+        const chemin = document.createElementNS(ns, 'path');
+        chemin.setAttribute('d', d);
+        svg.append(chemin);
+        const b = chemin.getBBox();
+        resultat[nom] = [b.x, b.y, b.x + b.width, b.y + b.height];
+      }
+      svg.remove();
+      return resultat;
+    }, ICONES);
+    for (const [nom, [x0, y0, x1, y1]] of Object.entries(cadres) as [string, number[]][]) {
+      expect([nom, x0! >= 0 && y0! >= 0 && x1! <= 24 && y1! <= 24]).toEqual([nom, true]);
+      expect([nom, x1! - x0! + (y1! - y0!) > 2]).toEqual([nom, true]);
+    }
+  });
+
+  it('the page icon is the full emblem, served as SVG', async () => {
+    const reponse = await page.request.get(session.serveur.url('/logo-pixel.svg'));
+    expect(reponse.headers()['content-type']).toBe('image/svg+xml');
+    const texte = await reponse.text();
+    expect(texte).toBe(svgLogoPixel());
+    expect(texte).toContain(`d="${cheminPixels(EMBLEME)}"`);
+  });
+});

@@ -1,0 +1,143 @@
+/**
+ * Real-browser test harness: Debian's Chromium driven by playwright-core (never
+ * a downloaded browser), pages served by a Vite dev server of this project.
+ *
+ *   const session = await ouvrirSession();
+ *   const page = await session.page('/tests-navigateur/pages/styles.html');
+ *   …
+ *   await session.fermer();
+ */
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { createServer, type ViteDevServer } from 'vite';
+
+/** The web project's folder (where vite.config.ts lives). */
+export const RACINE_WEB = fileURLToPath(new URL('..', import.meta.url));
+
+const NOMS_CHROMIUM = ['chromium', 'chromium-browser'];
+
+/** Chromium found on PATH (then /usr/bin), or an error that says what to install. */
+export function trouverChromium(chemin = process.env.PATH ?? ''): string {
+  const dossiers = [...chemin.split(delimiter).filter(Boolean), '/usr/bin'];
+  for (const dossier of dossiers) {
+    for (const nom of NOMS_CHROMIUM) {
+      const candidat = join(dossier, nom);
+      try {
+        accessSync(candidat, constants.X_OK);
+        return candidat;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('Chromium introuvable sur le PATH : installer le paquet Debian « chromium ».');
+}
+
+/** Flags that keep Chromium off the network and free of first-run work. */
+export const DRAPEAUX_CHROMIUM = [
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+export interface Navigateur {
+  contexte: BrowserContext;
+  fermer(): Promise<void>;
+}
+
+/** Starts Chromium headless with a fresh user-data folder, removed on close. */
+export async function lancerNavigateur(options: { viewport?: { width: number; height: number } } = {}): Promise<Navigateur> {
+  const profil = mkdtempSync(join(tmpdir(), 'tarvane-chromium-'));
+  let contexte: BrowserContext;
+  try {
+    contexte = await chromium.launchPersistentContext(profil, {
+      executablePath: trouverChromium(),
+      headless: true,
+      args: DRAPEAUX_CHROMIUM,
+      viewport: options.viewport ?? { width: 1100, height: 760 },
+      locale: 'fr-FR',
+      timezoneId: 'Europe/Paris',
+    });
+  } catch (e) {
+    rmSync(profil, { recursive: true, force: true });
+    throw e;
+  }
+  return {
+    contexte,
+    async fermer() {
+      try {
+        await contexte.close();
+      } finally {
+        rmSync(profil, { recursive: true, force: true });
+      }
+    },
+  };
+}
+
+export interface ServeurPages {
+  /** Absolute address of a path served from the web project's root. */
+  url(chemin: string): string;
+  fermer(): Promise<void>;
+}
+
+/** A Vite dev server of the web project (its own config and plugins) on a free local port. */
+export async function servirPages(): Promise<ServeurPages> {
+  const serveur: ViteDevServer = await createServer({
+    root: RACINE_WEB,
+    configFile: join(RACINE_WEB, 'vite.config.ts'),
+    logLevel: 'error',
+    clearScreen: false,
+    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
+  });
+  await serveur.listen();
+  const adresse = serveur.httpServer?.address();
+  if (!adresse || typeof adresse === 'string') {
+    await serveur.close();
+    throw new Error('le serveur de pages n’a pas d’adresse');
+  }
+  const base = `http://127.0.0.1:${adresse.port}`;
+  return {
+    url: (chemin) => base + (chemin.startsWith('/') ? chemin : `/${chemin}`),
+    fermer: () => serveur.close(),
+  };
+}
+
+export interface Session {
+  navigateur: Navigateur;
+  serveur: ServeurPages;
+  /** Opens a new tab on a served path and waits for it to load. */
+  page(chemin: string): Promise<Page>;
+  fermer(): Promise<void>;
+}
+
+/** The browser and the page server together; `fermer` closes both whatever happens. */
+export async function ouvrirSession(options: Parameters<typeof lancerNavigateur>[0] = {}): Promise<Session> {
+  const serveur = await servirPages();
+  let navigateur: Navigateur;
+  try {
+    navigateur = await lancerNavigateur(options);
+  } catch (e) {
+    await serveur.fermer();
+    throw e;
+  }
+  return {
+    navigateur,
+    serveur,
+    async page(chemin) {
+      const page = await navigateur.contexte.newPage();
+      await page.goto(serveur.url(chemin));
+      return page;
+    },
+    async fermer() {
+      try {
+        await navigateur.fermer();
+      } finally {
+        await serveur.fermer();
+      }
+    },
+  };
+}
