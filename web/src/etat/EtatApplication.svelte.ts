@@ -1261,7 +1261,6 @@ export class EtatApplication {
   async revoquerSession(id: string): Promise<void> {
     if (!this.#demo) {
       try {
-        this.#session();
         await this.#session().api.supprimer(`/api/v1/moi/sessions/${segment(id)}`);
       } catch (e) {
         this.erreur(e);
