@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "majauto/flux.hpp"
+#include "majauto/minisign.hpp"
+#include "noyau/resultat.hpp"
+
+namespace cadriciel::majauto {
+
+struct Reglages {
+  std::string flux;          // the one https feed address
+  std::string cle_publique;  // Base64 of the minisign public key file
+  std::string version_actuelle;
+  std::string produit = "tarvane";
+  std::string cible = std::string(cible_plateforme());
+  std::string autorites;  // PEM certificate authorities trusted instead of the system's (tests)
+  std::uint64_t limite_paquet = std::uint64_t{512} << 20;
+
+  // From the plugin's settings tree: {"endpoints": [...], "pubkey": "...", "windows": {...}}.
+  static Resultat<Reglages> depuis_json(const nlohmann::json& arbre, std::string version_actuelle);
+};
+
+// Bytes whose signature and trusted comment were checked, ready to install.
+struct Paquet {
+  std::string version;
+  std::vector<std::uint8_t> octets;
+};
+
+// Download events as the page's channel receives them.
+using Evenement = std::function<void(const nlohmann::json& evenement)>;
+
+// The self-update: checks the feed, downloads and verifies a package, replaces the program.
+class MiseAJourAuto {
+ public:
+  static Resultat<MiseAJourAuto> creer(Reglages reglages);
+
+  // Nothing when the feed offers no newer version.
+  Resultat<std::optional<Offre>> verifier(GCancellable* annulation = nullptr) const;
+
+  // Downloads into a private temporary directory, reporting Started, Progress and Finished,
+  // then verifies the bytes against the key and the trusted comment. The bytes returned are
+  // the ones verified.
+  Resultat<Paquet> telecharger(const Offre& offre, const Evenement& evenement,
+                               GCancellable* annulation = nullptr) const;
+
+  // Puts exactly the verified bytes in place of `executable`.
+  Resultat<void> installer(const Paquet& paquet, const std::filesystem::path& executable) const;
+
+  const Reglages& reglages() const { return reglages_; }
+
+ private:
+  MiseAJourAuto(Reglages reglages, ClePublique cle) : reglages_(std::move(reglages)), cle_(cle) {}
+  Reglages reglages_;
+  ClePublique cle_;
+};
+
+}  // namespace cadriciel::majauto

@@ -1,0 +1,291 @@
+// The self-update against a local https feed whose certificate authority the test trusts,
+// with packages signed at test time by minisign.
+#include "majauto/majauto.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "outils_essai.hpp"
+
+namespace cadriciel::majauto {
+namespace {
+
+using nlohmann::json;
+
+class MiseAJour : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dossier_ = new essai::DossierEssai();
+    cles_ = new essai::PaireCles(essai::creer_cles(dossier_->chemin(), "publication"));
+    autres_ = new essai::PaireCles(essai::creer_cles(dossier_->chemin(), "etrangere"));
+    certificats_ = new essai::Certificats(essai::creer_certificats(dossier_->chemin(), "local"));
+    etrangers_ = new essai::Certificats(essai::creer_certificats(dossier_->chemin(), "etranger"));
+    serveur_ = new essai::ServeurHttps(*certificats_);
+  }
+  static void TearDownTestSuite() {
+    delete serveur_;
+    delete etrangers_;
+    delete certificats_;
+    delete autres_;
+    delete cles_;
+    delete dossier_;
+  }
+
+  Reglages reglages(const std::string& autorites) {
+    Reglages r;
+    r.flux = serveur_->adresse("/t/depot/raw/branch/versions/latest.json");
+    r.cle_publique = cles_->publique_base64();
+    r.version_actuelle = "0.7.5";
+    r.cible = "linux-x86_64";
+    r.autorites = autorites;
+    return r;
+  }
+  MiseAJourAuto mise_a_jour() {
+    auto m = MiseAJourAuto::creer(reglages(certificats_->autorite.string()));
+    EXPECT_TRUE(m.ok()) << m.erreur().message;
+    return std::move(m).valeur();
+  }
+
+  struct Publication {
+    std::string version = "0.7.6";
+    std::string contenu = std::string(300 * 1024, 'p') + "programme 0.7.6";
+    std::string servi;  // bytes the server hands out; empty: `contenu`
+    const essai::PaireCles* cles = nullptr;
+    std::string commentaire;  // empty: the right one
+    std::string url;          // empty: the server's package address
+    std::optional<std::size_t> couper_apres;
+    std::string signature_editee;  // replaces the signature text when set
+  };
+
+  void publier(const Publication& p) {
+    const auto fichier = dossier_->chemin() / "a-signer";
+    essai::ecrire_fichier(fichier, p.contenu);
+    const auto commentaire =
+        p.commentaire.empty() ? "tarvane " + p.version + " linux-x86_64" : p.commentaire;
+    auto signature = essai::signer(p.cles ? *p.cles : *cles_, fichier, commentaire);
+    if (!p.signature_editee.empty()) signature = p.signature_editee;
+    const json flux{{"version", p.version},
+                    {"notes", "- Volets plus rapides"},
+                    {"pub_date", "2026-12-30T09:00:00Z"},
+                    {"platforms",
+                     {{"linux-x86_64",
+                       {{"url", p.url.empty() ? serveur_->adresse("/t/depot/paquet") : p.url},
+                        {"signature", essai::base64(signature)}}},
+                      {"android", {{"url", "https://exemple.fr/a.apk"}, {"sha256", "00"}}}}}};
+    serveur_->definir("/t/depot/raw/branch/versions/latest.json", {200, flux.dump(), {}, {}});
+    serveur_->definir("/t/depot/paquet",
+                      {200, p.servi.empty() ? p.contenu : p.servi, {}, p.couper_apres});
+  }
+
+  // A stand-in for the installed program: a copy in a directory of its own.
+  std::filesystem::path programme() {
+    const auto dossier = dossier_->chemin() / ("installe-" + std::to_string(++numero_));
+    std::filesystem::create_directory(dossier);
+    const auto chemin = dossier / "tarvane";
+    essai::ecrire_fichier(chemin, "programme 0.7.5");
+    ::chmod(chemin.c_str(), 0755);
+    return chemin;
+  }
+
+  static essai::DossierEssai* dossier_;
+  static essai::PaireCles* cles_;
+  static essai::PaireCles* autres_;
+  static essai::Certificats* certificats_;
+  static essai::Certificats* etrangers_;
+  static essai::ServeurHttps* serveur_;
+  int numero_ = 0;
+};
+essai::DossierEssai* MiseAJour::dossier_ = nullptr;
+essai::PaireCles* MiseAJour::cles_ = nullptr;
+essai::PaireCles* MiseAJour::autres_ = nullptr;
+essai::Certificats* MiseAJour::certificats_ = nullptr;
+essai::Certificats* MiseAJour::etrangers_ = nullptr;
+essai::ServeurHttps* MiseAJour::serveur_ = nullptr;
+
+TEST_F(MiseAJour, OffersANewerVersionAndNotAnEqualOne) {
+  publier({});
+  auto offre = mise_a_jour().verifier();
+  ASSERT_TRUE(offre.ok()) << offre.erreur().message;
+  ASSERT_TRUE(offre.valeur().has_value());
+  EXPECT_EQ(offre.valeur()->version, "0.7.6");
+  EXPECT_EQ(offre.valeur()->notes, "- Volets plus rapides");
+
+  Publication egale;
+  egale.version = "0.7.5";
+  publier(egale);
+  auto rien = mise_a_jour().verifier();
+  ASSERT_TRUE(rien.ok()) << rien.erreur().message;
+  EXPECT_FALSE(rien.valeur().has_value());
+}
+
+TEST_F(MiseAJour, FeedFailuresAreErrors) {
+  publier({});
+  // A certificate from an authority the program does not trust.
+  auto mefiant = MiseAJourAuto::creer(reglages(etrangers_->autorite.string()));
+  ASSERT_TRUE(mefiant.ok());
+  EXPECT_FALSE(mefiant.valeur().verifier().ok());
+  // The system's authorities do not know the test authority either.
+  auto systeme = MiseAJourAuto::creer(reglages(""));
+  ASSERT_TRUE(systeme.ok());
+  EXPECT_FALSE(systeme.valeur().verifier().ok());
+
+  serveur_->definir("/t/depot/raw/branch/versions/latest.json", {404, "absent", {}, {}});
+  EXPECT_FALSE(mise_a_jour().verifier().ok());
+
+  auto injoignable = reglages(certificats_->autorite.string());
+  injoignable.flux = "https://127.0.0.1:1/t/depot/raw/branch/versions/latest.json";
+  auto m = MiseAJourAuto::creer(injoignable);
+  ASSERT_TRUE(m.ok());
+  EXPECT_FALSE(m.valeur().verifier().ok());
+
+  auto http = reglages(certificats_->autorite.string());
+  http.flux = "http://127.0.0.1/latest.json";
+  EXPECT_FALSE(MiseAJourAuto::creer(http).ok());
+  auto sans_cle = reglages(certificats_->autorite.string());
+  sans_cle.cle_publique = "";
+  EXPECT_FALSE(MiseAJourAuto::creer(sans_cle).ok());
+}
+
+TEST_F(MiseAJour, DownloadsReportsProgressVerifiesAndReplacesTheProgram) {
+  const Publication publication{};
+  publier(publication);
+  const auto m = mise_a_jour();
+  auto offre = m.verifier();
+  ASSERT_TRUE(offre.ok() && offre.valeur().has_value());
+
+  std::vector<json> evenements;
+  auto paquet = m.telecharger(*offre.valeur(), [&](const json& e) { evenements.push_back(e); });
+  ASSERT_TRUE(paquet.ok()) << paquet.erreur().message;
+  ASSERT_GE(evenements.size(), 3u);
+  EXPECT_EQ(evenements.front(), (json{{"event", "Started"},
+                                      {"data", {{"contentLength", publication.contenu.size()}}}}));
+  EXPECT_EQ(evenements.back(), (json{{"event", "Finished"}}));
+  std::uint64_t total = 0;
+  for (std::size_t i = 1; i + 1 < evenements.size(); ++i) {
+    ASSERT_EQ(evenements[i]["event"], "Progress");
+    total += evenements[i]["data"]["chunkLength"].get<std::uint64_t>();
+  }
+  EXPECT_EQ(total, publication.contenu.size());
+
+  const auto installe = programme();
+  ASSERT_TRUE(m.installer(paquet.valeur(), installe).ok());
+  EXPECT_EQ(essai::lire_fichier(installe), publication.contenu);
+  struct stat etat {};
+  ASSERT_EQ(::stat(installe.c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 07777, 0755u);
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(installe.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(MiseAJour, RefusedPackagesReplaceNothing) {
+  const auto bon = essai::signer(
+      *cles_,
+      [&] {
+        const auto f = dossier_->chemin() / "original";
+        essai::ecrire_fichier(f, "programme 0.7.6");
+        return f;
+      }(),
+      "tarvane 0.7.6 linux-x86_64");
+  std::string edite = bon;
+  edite.replace(edite.find("0.7.6 linux"), 5, "0.7.7");
+
+  const auto port = std::to_string(serveur_->port());
+  const struct {
+    const char* nom;
+    std::function<void(Publication&)> changer;
+    const char* motif;
+  } cas[] = {
+      {"tampered bytes", [](Publication& p) { p.servi = p.contenu + "modifie"; }, "does not match"},
+      {"wrong key", [](Publication& p) { p.cles = autres_; }, "another key"},
+      {"edited trusted comment",
+       [&](Publication& p) {
+         p.contenu = "programme 0.7.6";
+         p.signature_editee = edite;
+       },
+       "trusted comment"},
+      {"older build under a higher feed version",
+       [](Publication& p) {
+         p.version = "0.8.0";
+         p.contenu = "programme 0.7.4";
+         p.commentaire = "tarvane 0.7.4 linux-x86_64";
+       },
+       "signed for"},
+      {"signed for another platform",
+       [](Publication& p) { p.commentaire = "tarvane 0.7.6 windows-x86_64"; }, "signed for"},
+      {"signed for another product",
+       [](Publication& p) { p.commentaire = "autre 0.7.6 linux-x86_64"; }, "signed for"},
+      {"default minisign comment",
+       [](Publication& p) { p.commentaire = "timestamp:1767000000\tfile:paquet"; }, "signed for"},
+      {"http package",
+       [&](Publication& p) { p.url = "http://127.0.0.1:" + port + "/t/depot/paquet"; },
+       "not https"},
+      {"download cut", [](Publication& p) { p.couper_apres = 1000; }, "cut"},
+  };
+  for (const auto& c : cas) {
+    Publication publication;
+    c.changer(publication);
+    publier(publication);
+    const auto m = mise_a_jour();
+    const auto installe = programme();
+    auto offre = m.verifier();
+    if (offre.ok() && offre.valeur().has_value()) {
+      std::vector<json> evenements;
+      auto paquet = m.telecharger(*offre.valeur(), [&](const json& e) { evenements.push_back(e); });
+      ASSERT_FALSE(paquet.ok()) << c.nom;
+      EXPECT_NE(paquet.erreur().message.find(c.motif), std::string::npos)
+          << c.nom << ": " << paquet.erreur().message;
+      for (const auto& e : evenements) EXPECT_NE(e["event"], "Finished") << c.nom;
+    } else {
+      // Refused at the check already (an http package address).
+      ASSERT_FALSE(offre.ok()) << c.nom;
+      EXPECT_NE(offre.erreur().message.find(c.motif), std::string::npos)
+          << c.nom << ": " << offre.erreur().message;
+    }
+    EXPECT_EQ(essai::lire_fichier(installe), "programme 0.7.5") << c.nom;
+  }
+}
+
+TEST_F(MiseAJour, ADirectDownloadOfAnHttpAddressIsRefused) {
+  const auto m = mise_a_jour();
+  const Offre offre{"0.7.6", "", std::nullopt, "http://127.0.0.1:1/paquet", "QQ=="};
+  bool appele = false;
+  EXPECT_FALSE(m.telecharger(offre, [&](const json&) { appele = true; }).ok());
+  EXPECT_FALSE(appele);
+}
+
+TEST_F(MiseAJour, RedirectsMustStayOnHttps) {
+  publier({});
+  serveur_->definir(
+      "/t/depot/paquet",
+      {302,
+       "",
+       {{"Location", "http://127.0.0.1:" + std::to_string(serveur_->port()) + "/t/depot/ailleurs"}},
+       {}});
+  const auto m = mise_a_jour();
+  auto offre = m.verifier();
+  ASSERT_TRUE(offre.ok() && offre.valeur().has_value());
+  EXPECT_FALSE(m.telecharger(*offre.valeur(), [](const json&) {}).ok());
+}
+
+TEST_F(MiseAJour, ASystemPackageIsNotReplacedInPlace) {
+  const Paquet paquet{"0.7.6", {'x'}};
+  const auto m = mise_a_jour();
+  for (const char* chemin : {"/usr/bin/tarvane", "/usr/local/bin/tarvane"}) {
+    const auto r = m.installer(paquet, chemin);
+    ASSERT_FALSE(r.ok()) << chemin;
+    EXPECT_NE(r.erreur().message.find("not supported"), std::string::npos) << r.erreur().message;
+  }
+  const auto dossier = dossier_->chemin() / "un-dossier";
+  std::filesystem::create_directory(dossier);
+  const auto r = m.installer(paquet, dossier);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.erreur().message.find("not supported"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(dossier));
+}
+
+}  // namespace
+}  // namespace cadriciel::majauto

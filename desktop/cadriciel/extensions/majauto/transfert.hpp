@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "noyau/resultat.hpp"
+
+namespace cadriciel::majauto {
+
+struct OptionsTransfert {
+  // Certificate authorities (PEM file) trusted instead of the system's. Empty: the system's.
+  std::string autorites;
+  // Largest body accepted, in bytes.
+  std::uint64_t limite = 1u << 20;
+  // Cancels the transfer from another thread. May be null.
+  GCancellable* annulation = nullptr;
+};
+
+struct Reception {
+  // Called once before the body, with its announced length (0 when unknown).
+  std::function<void(std::uint64_t longueur)> debut;
+  // Called for each chunk; an error stops the transfer.
+  std::function<Resultat<void>(std::span<const std::uint8_t> morceau)> morceau;
+};
+
+// GETs an https address (certificates verified; any redirect must stay on https) and hands
+// its body over chunk by chunk. Fails on a status other than 200, a body longer than the
+// limit or shorter than announced, and any network or TLS error.
+Resultat<void> recevoir(const std::string& adresse, const OptionsTransfert& options,
+                        const Reception& reception);
+
+// The whole body as text (for the feed).
+Resultat<std::string> recevoir_texte(const std::string& adresse, const OptionsTransfert& options);
+
+}  // namespace cadriciel::majauto
