@@ -1,0 +1,65 @@
+// Hooks into the host the page runs in: the desktop shell's tray event, the
+// Android back button and system bars. Each one fails silently: the page works
+// the same without them.
+import { App } from '@capacitor/app';
+import { StatusBar, Style } from '@capacitor/status-bar';
+
+type Desabonner = () => Promise<void>;
+
+interface ModuleEvenements {
+  ecouter<T>(
+    evenement: string,
+    rappel: (e: { event: string; payload: T }) => void,
+    options?: { cible?: string },
+  ): Promise<Desabonner>;
+}
+
+// The shell's event module is loaded on demand, as its own script chunk.
+const MODULES_PONT = import.meta.glob<ModuleEvenements>('../pont/evenements.ts');
+
+/**
+ * Subscribes to the desktop shell's global event "commande-rapide". Resolves
+ * to the unsubscribe function, or null when the event module cannot be loaded
+ * or the subscription is refused.
+ */
+export async function ecouterCommandeRapide(rappel: (payload: unknown) => void): Promise<(() => void) | null> {
+  try {
+    const charger = MODULES_PONT['../pont/evenements.ts'];
+    if (!charger) return null;
+    const { ecouter } = await charger();
+    const desabonner = await ecouter<unknown>('commande-rapide', (e) => rappel(e?.payload));
+    return () => {
+      desabonner().catch(() => {});
+    };
+  } catch {
+    return null;
+  }
+}
+
+/** Listens to the Android back button; `retour` answers whether it handled the press. */
+export function ecouterRetourAndroid(retour: () => boolean): () => void {
+  let fini = false;
+  let poignee: { remove(): Promise<void> } | null = null;
+  App.addListener('backButton', () => {
+    if (retour()) return;
+    App.minimizeApp().catch(() => {});
+  })
+    .then((p) => {
+      if (fini) p.remove().catch(() => {});
+      else poignee = p;
+    })
+    .catch(() => {});
+  return () => {
+    fini = true;
+    poignee?.remove().catch(() => {});
+  };
+}
+
+/** Asks the Android host for system bars that suit a dark or a light interface. */
+export function styleBarresSysteme(sombre: boolean): void {
+  try {
+    StatusBar.setStyle({ style: sombre ? Style.Dark : Style.Light }).catch(() => {});
+  } catch {
+    // A host without system bars refuses; nothing to do.
+  }
+}

@@ -1,0 +1,14 @@
+// The page's start-up, in order: the platform and motion flags (the kit's
+// module), the appearance store, the demonstration household and the main
+// store, then the root component mounted into the element "app".
+import { mount } from 'svelte';
+import '../kit/plateforme';
+import '../apparence/apparence.svelte';
+import '../etat/etat';
+import CadreApplication from './CadreApplication.svelte';
+
+/** Mounts the application into `cible` (the element "app" by default); null when there is none. */
+export function lancerApplication(cible: Element | null = document.getElementById('app')) {
+  if (!cible) return null;
+  return mount(CadreApplication, { target: cible });
+}
