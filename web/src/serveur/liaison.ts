@@ -136,7 +136,7 @@ export class LiaisonServeur {
   }
 
   get base(): string {
-    return '/api/v1/foyers/' + segment(this.foyerId);
+    return '/api/v1/foyers/' + (this.foyerId ? segment(this.foyerId) : '');
   }
 
   versMembre(j: Json): Membre {
@@ -432,7 +432,6 @@ export class LiaisonServeur {
       }
     }
     if (finale && !connue) {
-      this.#finales.set(cle, commande);
       const volets = canaux.map((c) => c?.volet_id).filter((v): v is string => !!v);
       setTimeout(() => {
         for (const v of volets) {
@@ -440,13 +439,15 @@ export class LiaisonServeur {
         }
       }, EFFACEMENT_MS);
     }
-    const fin = finale ? commande : connue;
-    if (fin && (fin.etat === 'erreur' || fin.etat === 'partielle') && this.miennes.has(cle) && !this.signalees.has(cle)) {
+    // The failure to report may come from either record, whichever arrived first.
+    const echec = [finale ? commande : undefined, connue].find((c) => c && (c.etat === 'erreur' || c.etat === 'partielle'));
+    if (finale) this.#finales.set(cle, echec ?? commande);
+    if (echec && this.miennes.has(cle) && !this.signalees.has(cle)) {
       this.signalees.add(cle);
-      const raison = (Array.isArray(fin.canaux) ? fin.canaux : []).find(
+      const raison = (Array.isArray(echec.canaux) ? echec.canaux : []).find(
         (c) => c && typeof c.erreur === 'string' && c.erreur !== '',
       )?.erreur;
-      this.m.toast(texte(fin.libelle) + ' : non exécuté' + (raison ? ' (' + raison + ')' : ''), 'erreur');
+      this.m.toast(texte(echec.libelle) + ' : non exécuté' + (raison ? ' (' + raison + ')' : ''), 'erreur');
     }
   }
 
