@@ -39,15 +39,17 @@ describe('harness', () => {
 
 describe('light and dark switch', () => {
   it.each([
-    { schema: 'light', theme: undefined, fond: 'rgb(237, 241, 238)', mode: 'light' },
-    { schema: 'dark', theme: undefined, fond: 'rgb(13, 19, 17)', mode: 'dark' },
-    { schema: 'dark', theme: 'light', fond: 'rgb(237, 241, 238)', mode: 'light' },
-    { schema: 'light', theme: 'dark', fond: 'rgb(13, 19, 17)', mode: 'dark' },
-    { schema: 'dark', theme: 'dark', fond: 'rgb(13, 19, 17)', mode: 'dark' },
+    { schema: 'light', theme: undefined, fond: 'rgb(250, 252, 250)', mode: 'light' },
+    { schema: 'dark', theme: undefined, fond: 'rgb(20, 28, 25)', mode: 'dark' },
+    { schema: 'dark', theme: 'light', fond: 'rgb(250, 252, 250)', mode: 'light' },
+    { schema: 'light', theme: 'dark', fond: 'rgb(20, 28, 25)', mode: 'dark' },
+    { schema: 'dark', theme: 'dark', fond: 'rgb(20, 28, 25)', mode: 'dark' },
   ] as const)('system $schema with data-theme $theme is $mode', async ({ schema, theme, fond, mode }) => {
     await preparer({ schema, attributs: theme ? { 'data-theme': theme } : {} });
-    await page.waitForFunction((f) => getComputedStyle(document.body).backgroundColor === f, fond, { timeout: 2000 });
     expect(await style('html', 'color-scheme')).toBe(mode);
+    // The body fades between themes; the card has no transition and shows the token at once.
+    expect(await style('#carte', 'background-color')).toBe(fond);
+    expect((await style('html', '--bg')).trim()).toBe(mode === 'dark' ? '#0d1311' : '#edf1ee');
   });
 
   it('colours follow the palette the design writes, dark set under dark', async () => {

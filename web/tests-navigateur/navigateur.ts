@@ -49,8 +49,14 @@ export interface Navigateur {
   fermer(): Promise<void>;
 }
 
+export interface OptionsNavigateur {
+  viewport?: { width: number; height: number };
+  /** Emulate a touch screen (touch events and pointer type "touch"). */
+  hasTouch?: boolean;
+}
+
 /** Starts Chromium headless with a fresh user-data folder, removed on close. */
-export async function lancerNavigateur(options: { viewport?: { width: number; height: number } } = {}): Promise<Navigateur> {
+export async function lancerNavigateur(options: OptionsNavigateur = {}): Promise<Navigateur> {
   const profil = mkdtempSync(join(tmpdir(), 'tarvane-chromium-'));
   let contexte: BrowserContext;
   try {
@@ -59,6 +65,7 @@ export async function lancerNavigateur(options: { viewport?: { width: number; he
       headless: true,
       args: DRAPEAUX_CHROMIUM,
       viewport: options.viewport ?? { width: 1100, height: 760 },
+      hasTouch: options.hasTouch ?? false,
       locale: 'fr-FR',
       timezoneId: 'Europe/Paris',
     });
@@ -115,7 +122,7 @@ export interface Session {
 }
 
 /** The browser and the page server together; `fermer` closes both whatever happens. */
-export async function ouvrirSession(options: Parameters<typeof lancerNavigateur>[0] = {}): Promise<Session> {
+export async function ouvrirSession(options: OptionsNavigateur = {}): Promise<Session> {
   const serveur = await servirPages();
   let navigateur: Navigateur;
   try {
