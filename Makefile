@@ -43,3 +43,7 @@ test-bureau:
 
 format:
 	find desktop -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
+
+# The test home server on 127.0.0.1:8787 for trying the program by hand (OPTIONS="--port 9000 …").
+serveur-test:
+	cd web && npm run --silent serveur-test -- $(OPTIONS)
