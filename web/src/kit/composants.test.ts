@@ -8,6 +8,7 @@ import Logo from './Logo.svelte';
 import ImageAvatar from './ImageAvatar.svelte';
 import QrCode from './QrCode.svelte';
 import DeuxFeuilles from './temoins/DeuxFeuilles.svelte';
+import Feuille from './Feuille.svelte';
 import LigneInterrupteur from './temoins/LigneInterrupteur.svelte';
 import { EMBLEME, EMBLEME_PIXEL, cheminPixels } from './embleme';
 import { ICONES } from './icones';
@@ -156,6 +157,21 @@ describe('Feuille', () => {
     await vi.waitFor(() => expect(screen.queryAllByRole('dialog')).toHaveLength(0));
     expect(document.body.style.overflow).toBe('');
     expect(pileFeuilles).toHaveLength(0);
+  });
+
+  it('a replaced close action replaces its stack entry, and leaves with the sheet', async () => {
+    const premiere = vi.fn();
+    const seconde = vi.fn();
+    const { rerender, unmount } = render(Feuille, { titre: 'Minuterie', fermer: premiere });
+    await tick();
+    expect(pileFeuilles).toEqual([premiere]);
+    await rerender({ fermer: seconde });
+    expect(pileFeuilles).toEqual([seconde]);
+    await fireEvent.click(screen.getByRole('button', { name: 'Fermer' }));
+    expect(seconde).toHaveBeenCalledTimes(1);
+    expect(premiere).not.toHaveBeenCalled();
+    unmount();
+    await vi.waitFor(() => expect(pileFeuilles).toEqual([]));
   });
 
   it('renders the footer only when given', async () => {
