@@ -14,6 +14,9 @@
 
 namespace cadriciel {
 
+/// Origin of the pages served from the embedded files (the program's own scheme).
+inline constexpr std::string_view ORIGINE_PROGRAMME = "tarvane://localhost";
+
 struct VersionSemantique {
   int majeur = 0;
   int mineur = 0;
@@ -61,5 +64,9 @@ struct Contexte {
   std::optional<Image> icone;
   std::shared_ptr<const pont::ControleAcces> acces;
 };
+
+/// Origin of the program's own pages: ORIGINE_PROGRAMME, or in a development build the
+/// origin of the development address ("http://localhost:5173").
+std::string origineLocale(const std::optional<std::string>& adresseDeveloppement);
 
 }  // namespace cadriciel

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "lib/lancement.hpp"
+
+int main() { tarvane::run(); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "noyau/resultat.hpp"
 #include "pont/acces.hpp"
@@ -16,7 +17,9 @@
 namespace tarvane::raccords {
 
 /// The permission checker of window "main" (built on the start-up thread, with the context).
-std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces();
+/// `origineLocale` is the origin of the program's own pages (cadriciel::origineLocale):
+/// only they may be granted anything.
+std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(const std::string& origineLocale);
 
 /// The relaunch plugin ("process") and the URL opener ("opener"), registered in this order
 /// before the application is built. nullptr: not available in this build.

@@ -10,22 +10,27 @@ namespace {
 
 class PolitiqueProvisoire final : public cadriciel::pont::ControleAcces {
  public:
+  explicit PolitiqueProvisoire(std::string origineLocale) : origineLocale_(std::move(origineLocale)) {}
+
   cadriciel::pont::Decision verifier(std::string_view commande,
                                      const cadriciel::pont::Appelant& appelant) const override {
     const bool commandeAdmise =
         commande == "plugin:event|listen" || commande == "plugin:event|unlisten";
     if (commandeAdmise && appelant.fenetre == "main" && appelant.trameSuperieure &&
-        cadriciel::pont::memeOrigine(appelant.origine, "tarvane://localhost")) {
+        cadriciel::pont::memeOrigine(appelant.origine, origineLocale_)) {
       return cadriciel::pont::Decision::autoriser();
     }
     return cadriciel::pont::Decision::refuser(cadriciel::pont::motifRefus(commande, appelant));
   }
+
+ private:
+  std::string origineLocale_;
 };
 
 }  // namespace
 
-std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces() {
-  return std::make_shared<PolitiqueProvisoire>();
+std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(const std::string& origineLocale) {
+  return std::make_shared<PolitiqueProvisoire>(origineLocale);
 }
 
 std::unique_ptr<cadriciel::Greffon> greffonRelance() { return nullptr; }

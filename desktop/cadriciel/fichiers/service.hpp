@@ -1,0 +1,48 @@
+// Serving the embedded files: the path rules, content types and the security policy sent
+// with HTML. Platform-free; the scheme handler of each backend calls `servir`.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fichiers/table.hpp"
+#include "noyau/resultat.hpp"
+
+namespace cadriciel::fichiers {
+
+/// Decodes %XX escapes. Answers nothing for a malformed escape ("%", "%4", "%zz").
+std::optional<std::string> decoderPourcent(std::string_view texte);
+
+/// The entry a request path is answered with: drop one trailing "/", decode, drop the
+/// leading "/", empty means index.html; then the path, path + ".html",
+/// path + "/index.html", and index.html itself. Every step is an exact table lookup.
+/// nullptr: not even index.html exists. An error: the path is malformed.
+Resultat<const Entree*> resoudre(const Table& table, std::string_view cheminRequete);
+
+/// Content type from the path's extension.
+std::string_view typeContenu(std::string_view chemin);
+
+/// The policy with 'self' and one 'sha256-…' source per script in script-src (created
+/// when missing). Directives keep their order; duplicates are not added twice.
+std::string composerPolitique(std::string_view politique,
+                              std::span<const std::string_view> hachagesScripts);
+
+/// The served bytes of an entry (Brotli-decompressed).
+Resultat<std::string> decompresser(const Entree& entree);
+
+struct ReponseFichier {
+  int statut = 200;
+  std::string typeContenu;
+  std::string corps;
+  std::vector<std::pair<std::string, std::string>> entetes;
+};
+
+/// The full answer to a request for `cheminRequete` under the program's scheme.
+ReponseFichier servir(const Table& table, std::string_view politique,
+                      std::string_view cheminRequete);
+
+}  // namespace cadriciel::fichiers

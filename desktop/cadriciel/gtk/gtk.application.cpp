@@ -1,0 +1,370 @@
+// The application on GTK 3 and WebKitGTK: the loop, the windows, the schemes and the bridge.
+#include <glib/gstdio.h>
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <set>
+
+#include "fichiers/service.hpp"
+#include "gtk/gtk.prive.hpp"
+#include "pont/message.hpp"
+#include "pont/origine.hpp"
+
+namespace cadriciel {
+
+Constructeur::Constructeur() = default;
+Constructeur::~Constructeur() = default;
+Constructeur::Constructeur(Constructeur&&) noexcept = default;
+Constructeur& Constructeur::operator=(Constructeur&&) noexcept = default;
+
+Constructeur& Constructeur::greffon(std::unique_ptr<Greffon> greffon) {
+  greffons_.push_back(std::move(greffon));
+  return *this;
+}
+
+Constructeur& Constructeur::installation(Installation installation) {
+  installation_ = std::move(installation);
+  return *this;
+}
+
+Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
+  auto application = std::make_unique<gtk::ApplicationGtk>(std::move(contexte), std::move(greffons_),
+                                                            std::move(installation_));
+  if (auto pret = application->preparer(); !pret) return pret.erreur();
+  return std::unique_ptr<ApplicationConstruite>(std::move(application));
+}
+
+}  // namespace cadriciel
+
+namespace cadriciel::gtk {
+namespace {
+
+struct LibererOctets {
+  void operator()(GBytes* octets) const { g_bytes_unref(octets); }
+};
+
+void repondre(WebKitURISchemeRequest* requete, int statut, const std::string& type, const std::string& corps,
+              const std::vector<std::pair<std::string, std::string>>& entetes) {
+  std::unique_ptr<GBytes, LibererOctets> octets(g_bytes_new(corps.data(), corps.size()));
+  auto flux = ObjetG<GInputStream>::adopter(g_memory_input_stream_new_from_bytes(octets.get()));
+  auto reponse = ObjetG<WebKitURISchemeResponse>::adopter(
+      webkit_uri_scheme_response_new(flux.get(), static_cast<gint64>(corps.size())));
+  webkit_uri_scheme_response_set_status(reponse.get(), static_cast<guint>(statut), nullptr);
+  webkit_uri_scheme_response_set_content_type(reponse.get(), type.c_str());
+  SoupMessageHeaders* champs = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(champs, "Content-Type", type.c_str());
+  for (const auto& [nom, valeur] : entetes) soup_message_headers_append(champs, nom.c_str(), valeur.c_str());
+  webkit_uri_scheme_response_set_http_headers(reponse.get(), champs);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(requete, reponse.get());
+}
+
+/// Creates `chemin` (and its parents) readable by the user only.
+Resultat<void> dossierPrive(const std::string& chemin) {
+  if (g_mkdir_with_parents(chemin.c_str(), 0700) != 0) {
+    return erreur("cannot create " + chemin + ": " + g_strerror(errno));
+  }
+  if (g_chmod(chemin.c_str(), 0700) != 0) return erreur("cannot protect " + chemin + ": " + g_strerror(errno));
+  return {};
+}
+
+std::string executableCourant() {
+  TexteG lien(g_file_read_link("/proc/self/exe", nullptr));
+  return lien ? lien.get() : std::string();
+}
+
+gboolean lancer_cb(gpointer donnee) {
+  (*static_cast<std::function<void()>*>(donnee))();
+  return G_SOURCE_REMOVE;
+}
+
+void liberer_cb(gpointer donnee) { delete static_cast<std::function<void()>*>(donnee); }
+
+}  // namespace
+
+ApplicationGtk::ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
+                               Installation installation)
+    : contexte_(std::move(contexte)),
+      greffons_(std::move(greffons)),
+      installation_(std::move(installation)),
+      pont_(contexte_.acces) {}
+
+ApplicationGtk::~ApplicationGtk() {
+  barre_.reset();
+  for (auto& f : fenetres_) f->fermer();
+  fenetres_.clear();
+  if (boucle_principale_) g_main_loop_unref(boucle_principale_);
+}
+
+Resultat<void> ApplicationGtk::preparer() {
+  if (contexte_.fenetres.empty()) return erreur("the configuration has no window");
+  std::set<std::string> etiquettes;
+  for (const auto& f : contexte_.fenetres) {
+    if (f.etiquette.empty() || !etiquettes.insert(f.etiquette).second) {
+      return erreur("window labels must be unique and not empty");
+    }
+  }
+  if (!contexte_.fichiers && !contexte_.adresseDeveloppement) {
+    return erreur("the context holds no embedded files");
+  }
+  if (contexte_.identite.identifiant.empty()) return erreur("the configuration has no identifier");
+  for (const auto& g : greffons_) {
+    if (!g) return erreur("a plugin is missing");
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* ecran = g_getenv("DISPLAY");
+    return erreur(std::string("cannot open display ") + (ecran ? ecran : ""));
+  }
+  executable_ = executableCourant();
+
+  // The web view's data (local storage) under the user's data folder, user-only.
+  const std::string donnees =
+      std::string(g_get_user_data_dir()) + G_DIR_SEPARATOR_S + contexte_.identite.identifiant;
+  const std::string cache =
+      std::string(g_get_user_cache_dir()) + G_DIR_SEPARATOR_S + contexte_.identite.identifiant;
+  if (auto r = dossierPrive(donnees); !r) return r;
+  if (auto r = dossierPrive(cache); !r) return r;
+
+  auto gestionnaire = ObjetG<WebKitWebsiteDataManager>::adopter(webkit_website_data_manager_new(
+      "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  web_ = ObjetG<WebKitWebContext>::adopter(webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
+  webkit_web_context_set_cache_model(web_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(web_.get(), SCHEMA, schema_cb, this, nullptr);
+  webkit_web_context_register_uri_scheme(web_.get(), SCHEMA_PONT, pont_cb, this, nullptr);
+  auto* securite = webkit_web_context_get_security_manager(web_.get());
+  webkit_security_manager_register_uri_scheme_as_secure(securite, SCHEMA);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, SCHEMA_PONT);
+  if constexpr (AUTOMATISATION) {
+    webkit_web_context_set_automation_allowed(web_.get(), TRUE);
+    g_signal_connect(web_.get(), "automation-started", G_CALLBACK(automatisation_cb), this);
+  }
+
+  for (auto& g : greffons_) {
+    if (auto r = enregistrerGreffon(*g); !r) return r;
+  }
+  return {};
+}
+
+Resultat<void> ApplicationGtk::enregistrerGreffon(Greffon& greffon) {
+  const auto nom = greffon.nom();
+  if (!pont::lireCle("plugin:" + nom + "|x")) return erreur("invalid plugin name \"" + nom + "\"");
+  auto registre = pont_.registre(nom);
+  if (auto r = greffon.enregistrer(*registre); !r) {
+    return erreur("plugin " + nom + ": " + r.erreur().message);
+  }
+  if (auto script = greffon.scriptPage(); !script.empty()) {
+    scriptsGreffons_ += "\n;" + script + "\n";
+  }
+  return {};
+}
+
+int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
+  rappel_ = std::move(rappel);
+  boucle_principale_ = g_main_loop_new(nullptr, FALSE);
+  surBouclePrincipale([this] { demarrer(); });
+  enCours_ = true;
+  g_main_loop_run(boucle_principale_);
+  enCours_ = false;
+  if (rappel_) rappel_(EvenementExecution::sortie);
+  return code_;
+}
+
+void ApplicationGtk::demarrer() {
+  for (const auto& config : contexte_.fenetres) {
+    if (!config.creeeAuDemarrage) continue;
+    fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, prochaineVue_++));
+  }
+  for (auto& g : greffons_) {
+    if (auto r = g->demarrer(*this); !r) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", r.erreur().message.c_str());
+      quitter(101);
+      return;
+    }
+  }
+  if (installation_) {
+    if (auto r = installation_(*this); !r) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", r.erreur().message.c_str());
+      quitter(101);
+      return;
+    }
+  }
+  if (rappel_) rappel_(EvenementExecution::pret);
+}
+
+Fenetre* ApplicationGtk::fenetre(std::string_view etiquette) {
+  for (auto& f : fenetres_) {
+    if (f->etiquette() == etiquette && !f->detruite()) return f.get();
+  }
+  return nullptr;
+}
+
+std::vector<std::string> ApplicationGtk::etiquettes() const {
+  std::vector<std::string> resultat;
+  for (const auto& f : fenetres_) {
+    if (!f->detruite()) resultat.push_back(f->etiquette());
+  }
+  return resultat;
+}
+
+Resultat<void> ApplicationGtk::emettre(std::string_view evenement, const nlohmann::json& charge) {
+  return pont_.emettre(evenement, charge);
+}
+
+void ApplicationGtk::quitter(int code) {
+  code_ = code;
+  if (rappel_) rappel_(EvenementExecution::sortieDemandee);
+  if (boucle_principale_) g_main_loop_quit(boucle_principale_);
+}
+
+void ApplicationGtk::surBouclePrincipale(std::function<void()> tache) {
+  auto* copie = new std::function<void()>(std::move(tache));  // released by liberer_cb
+  g_idle_add_full(G_PRIORITY_DEFAULT, lancer_cb, copie, liberer_cb);
+}
+
+Resultat<void> ApplicationGtk::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
+  if (!greffon) return erreur("a plugin is missing");
+  if (auto r = enregistrerGreffon(*greffon); !r) return r;
+  auto& ajoute = *greffons_.emplace_back(std::move(greffon));
+  if (enCours_) return ajoute.demarrer(*this);
+  return {};
+}
+
+Resultat<void> ApplicationGtk::creerIconeBarre(DescriptionBarre description) {
+  if (barre_) return erreur("the tray icon exists already");
+  auto barre = BarreAyi::creer(*this, std::move(description));
+  if (!barre) return barre.erreur();
+  barre_ = std::move(barre).valeur();
+  return {};
+}
+
+VueWkg* ApplicationGtk::vueParWidget(WebKitWebView* vue) {
+  for (auto& f : fenetres_) {
+    if (!f->detruite() && f->vue().vue() == vue) return &f->vue();
+  }
+  return nullptr;
+}
+
+std::string ApplicationGtk::adresseDepart(const ConfigFenetre& config) const {
+  if (contexte_.adresseDeveloppement) return *contexte_.adresseDeveloppement;
+  std::string adresse = config.adresse;
+  if (!adresse.empty() && adresse.front() == '/') adresse.erase(0, 1);
+  return std::string(ORIGINE_PROGRAMME) + "/" + adresse;
+}
+
+bool ApplicationGtk::adresseAdmise(const char* uri) const {
+  if (!uri) return false;
+  ErreurG e;
+  GUri* lue = g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie());
+  if (!lue) return false;
+  std::string origine = std::string(g_uri_get_scheme(lue)) + "://" + (g_uri_get_host(lue) ? g_uri_get_host(lue) : "");
+  if (g_uri_get_port(lue) > 0) origine += ":" + std::to_string(g_uri_get_port(lue));
+  const bool sansUtilisateur = g_uri_get_userinfo(lue) == nullptr;
+  g_uri_unref(lue);
+  if (!sansUtilisateur) return false;
+  return pont::memeOrigine(origine, origineLocale(contexte_.adresseDeveloppement));
+}
+
+void ApplicationGtk::fenetreDetruite(FenetreGtk*) {
+  bool reste = false;
+  for (const auto& f : fenetres_) reste = reste || !f->detruite();
+  if (!reste) quitter(0);
+}
+
+void ApplicationGtk::schema_cb(WebKitURISchemeRequest* requete, gpointer donnee) {
+  static_cast<ApplicationGtk*>(donnee)->servirFichier(requete);
+}
+
+void ApplicationGtk::pont_cb(WebKitURISchemeRequest* requete, gpointer donnee) {
+  static_cast<ApplicationGtk*>(donnee)->servirPont(requete);
+}
+
+void ApplicationGtk::servirFichier(WebKitURISchemeRequest* requete) {
+  const char* uri = webkit_uri_scheme_request_get_uri(requete);
+  ErreurG e;
+  GUri* lue = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie()) : nullptr;
+  const bool bonHote = lue && g_uri_get_host(lue) && std::string_view(g_uri_get_host(lue)) == HOTE &&
+                       g_uri_get_port(lue) == -1 && g_uri_get_userinfo(lue) == nullptr;
+  const std::string chemin = lue ? g_uri_get_path(lue) : "";
+  if (lue) g_uri_unref(lue);
+  if (!bonHote) {
+    repondre(requete, 400, "text/plain", "bad request", {});
+    return;
+  }
+  if (!contexte_.fichiers) {
+    repondre(requete, 404, "text/plain", "not found", {});
+    return;
+  }
+  const auto reponse = fichiers::servir(*contexte_.fichiers, contexte_.politique, chemin);
+  repondre(requete, reponse.statut, reponse.typeContenu, reponse.corps, reponse.entetes);
+}
+
+void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
+  VueWkg* vue = vueParWidget(webkit_uri_scheme_request_get_web_view(requete));
+  SoupMessageHeaders* champs = webkit_uri_scheme_request_get_http_headers(requete);
+  const char* origineBrute = champs ? soup_message_headers_get_one(champs, "Origin") : nullptr;
+  const std::string origine = origineBrute ? origineBrute : "";
+  const std::string locale = origineLocale(contexte_.adresseDeveloppement);
+  // Only the program's own origin may read the answers.
+  const std::vector<std::pair<std::string, std::string>> cors = {
+      {"Access-Control-Allow-Origin", pont::memeOrigine(origine, locale) ? origine : locale}};
+  if (!vue) {
+    repondre(requete, 400, "text/plain", "unknown web view", cors);
+    return;
+  }
+  const char* methode = webkit_uri_scheme_request_get_http_method(requete);
+  if (methode && std::string_view(methode) == "OPTIONS") {
+    auto entetes = cors;
+    entetes.emplace_back("Access-Control-Allow-Methods", "POST");
+    entetes.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+    repondre(requete, 204, "text/plain", "", entetes);
+    return;
+  }
+  if (!methode || std::string_view(methode) != "POST") {
+    repondre(requete, 405, "text/plain", "the bridge accepts POST only", cors);
+    return;
+  }
+  std::string corps;
+  if (auto flux = ObjetG<GInputStream>::partager(webkit_uri_scheme_request_get_http_body(requete))) {
+    char tampon[16384];
+    for (;;) {
+      const gssize lu = g_input_stream_read(flux.get(), tampon, sizeof tampon, nullptr, nullptr);
+      if (lu <= 0) break;
+      corps.append(tampon, static_cast<std::size_t>(lu));
+      if (corps.size() > pont::TAILLE_MAX_MESSAGE) break;
+    }
+  }
+  // The body stream is owned by the request; partager took a reference of our own.
+  auto garde = ObjetG<WebKitURISchemeRequest>::partager(requete);
+  pont::Reponse reponse([this, garde, cors](bool ok, std::string texte) {
+    auto finir = [garde, cors, ok, texte = std::move(texte)] {
+      repondre(garde.get(), ok ? 200 : 400, ok ? "application/json" : "text/plain; charset=utf-8", texte, cors);
+    };
+    if (g_main_context_is_owner(g_main_context_default())) {
+      finir();
+    } else {
+      surBouclePrincipale(std::move(finir));
+    }
+  });
+  pont_.traiter(*this, vue->identite(), origine, corps, std::move(reponse));
+}
+
+void ApplicationGtk::automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer donnee) {
+  auto* application = static_cast<ApplicationGtk*>(donnee);
+  WebKitApplicationInfo* infos = webkit_application_info_new();
+  webkit_application_info_set_name(infos, application->contexte_.identite.produit.c_str());
+  const auto& v = application->contexte_.paquet.version;
+  webkit_application_info_set_version(infos, static_cast<guint64>(v.majeur), static_cast<guint64>(v.mineur),
+                                      static_cast<guint64>(v.correctif));
+  webkit_automation_session_set_application_info(session, infos);
+  webkit_application_info_unref(infos);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(vueAutomatisation_cb), application);
+}
+
+WebKitWebView* ApplicationGtk::vueAutomatisation_cb(WebKitAutomationSession*, gpointer donnee) {
+  auto* application = static_cast<ApplicationGtk*>(donnee);
+  for (auto& f : application->fenetres_) {
+    if (!f->detruite()) return f->vue().vue();
+  }
+  return nullptr;
+}
+
+}  // namespace cadriciel::gtk

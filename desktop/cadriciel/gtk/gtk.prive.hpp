@@ -1,0 +1,178 @@
+// The GTK 3 / WebKitGTK 4.1 backend: private declarations shared by its files.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/application.hpp"
+#include "app/constructeur.hpp"
+#include "gtk/gobjet.hpp"
+#include "pont/pont.hpp"
+
+namespace cadriciel::gtk {
+
+#ifdef CADRICIEL_AUTOMATISATION
+inline constexpr bool AUTOMATISATION = true;
+#else
+inline constexpr bool AUTOMATISATION = false;
+#endif
+
+/// The program's own scheme and its one host: pages are "tarvane://localhost/..."
+/// (ORIGINE_PROGRAMME).
+inline constexpr const char* SCHEMA = "tarvane";
+inline constexpr const char* HOTE = "localhost";
+/// The bridge's transport scheme.
+inline constexpr const char* SCHEMA_PONT = "ipc";
+
+class ApplicationGtk;
+
+ObjetG<GdkPixbuf> pixbufDe(const Image& image);
+
+/// A web view of a window, with its bridge identity.
+class VueWkg {
+ public:
+  VueWkg(ApplicationGtk& application, const ConfigFenetre& config, std::uint32_t id);
+  ~VueWkg();
+  GtkWidget* widget() const { return GTK_WIDGET(vue_.get()); }
+  WebKitWebView* vue() const { return vue_.get(); }
+  const pont::Vue& identite() const { return identite_; }
+  void charger(const std::string& adresse);
+  /// Delivers one channel message to the current page (main thread).
+  void livrer(std::uint64_t generation, std::uint32_t canal, std::uint64_t index, const std::string& message);
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  static void chargement_cb(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean politique_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static GtkWidget* creation_cb(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static gboolean autorisation_cb(WebKitWebView*, WebKitPermissionRequest*, gpointer);
+  static void fermeture_cb(WebKitWebView*, gpointer);
+
+  ApplicationGtk& application_;
+  ObjetG<WebKitWebView> vue_;
+  pont::Vue identite_;
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<VueWkg*> vivante_;
+};
+
+class FenetreGtk final : public Fenetre {
+ public:
+  FenetreGtk(ApplicationGtk& application, const ConfigFenetre& config, std::uint32_t idVue);
+  ~FenetreGtk() override;
+  const std::string& etiquette() const override { return etiquette_; }
+  Resultat<void> montrer() override;
+  Resultat<void> demineuriser() override;
+  Resultat<void> focaliser() override;
+  Resultat<void> basculerMaximisation() override;
+  std::string titre() const override;
+  bool visible() const override;
+  bool minimisee() const override;
+  bool maximisee() const override;
+  bool pleinEcran() const override;
+  bool focalisee() const override;
+  bool redimensionnable() const override;
+  bool decoree() const override;
+  Dimensions tailleInterieure() const override;
+  Dimensions tailleExterieure() const override;
+  Position positionExterieure() const override;
+  double facteurEchelle() const override;
+
+  VueWkg& vue() { return *vue_; }
+  void fermer();
+  bool detruite() const { return fenetre_ == nullptr; }
+
+ private:
+  static void destruction_cb(GtkWidget*, gpointer);
+  static gboolean etat_cb(GtkWidget*, GdkEventWindowState*, gpointer);
+
+  ApplicationGtk& application_;
+  std::string etiquette_;
+  GtkWidget* fenetre_ = nullptr;  // owned by GTK (a toplevel); cleared when destroyed
+  std::unique_ptr<VueWkg> vue_;
+  GdkWindowState etat_ = GdkWindowState(0);
+};
+
+/// The tray icon (StatusNotifierItem through libayatana-appindicator).
+class BarreAyi {
+ public:
+  static Resultat<std::unique_ptr<BarreAyi>> creer(ApplicationGtk& application, DescriptionBarre description);
+  ~BarreAyi();
+
+ private:
+  BarreAyi() = default;
+  static void activation_cb(GtkMenuItem*, gpointer);
+  struct Element {
+    BarreAyi* barre;
+    std::string id;
+  };
+  ApplicationGtk* application_ = nullptr;
+  DescriptionBarre description_;
+  ObjetG<GObject> indicateur_;
+  GtkWidget* menu_ = nullptr;  // floating reference sunk by us
+  std::vector<std::unique_ptr<Element>> elements_;
+  std::string dossierIcone_;
+};
+
+class ApplicationGtk final : public Application, public ApplicationConstruite {
+ public:
+  ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons, Installation installation);
+  ~ApplicationGtk() override;
+  /// Everything that can fail when the application is built.
+  Resultat<void> preparer();
+
+  // Application
+  const Contexte& contexte() const override { return contexte_; }
+  Fenetre* fenetre(std::string_view etiquette) override;
+  std::vector<std::string> etiquettes() const override;
+  Resultat<void> emettre(std::string_view evenement, const nlohmann::json& charge) override;
+  void quitter(int code) override;
+  void surBouclePrincipale(std::function<void()> tache) override;
+  Resultat<void> ajouterGreffon(std::unique_ptr<Greffon> greffon) override;
+  Resultat<void> creerIconeBarre(DescriptionBarre description) override;
+  const std::string& executable() const override { return executable_; }
+
+  // ApplicationConstruite
+  int executer(std::function<void(EvenementExecution)> rappel) override;
+
+  // For the backend's own parts.
+  WebKitWebContext* contexteWeb() const { return web_.get(); }
+  pont::Pont& pont() { return pont_; }
+  const std::string& scriptsGreffons() const { return scriptsGreffons_; }
+  VueWkg* vueParWidget(WebKitWebView* vue);
+  std::string adresseDepart(const ConfigFenetre& config) const;
+  bool adresseAdmise(const char* uri) const;
+  void fenetreDetruite(FenetreGtk* fenetre);
+
+ private:
+  static void schema_cb(WebKitURISchemeRequest*, gpointer);
+  static void pont_cb(WebKitURISchemeRequest*, gpointer);
+  static void automatisation_cb(WebKitWebContext*, WebKitAutomationSession*, gpointer);
+  static WebKitWebView* vueAutomatisation_cb(WebKitAutomationSession*, gpointer);
+  void servirFichier(WebKitURISchemeRequest* requete);
+  void servirPont(WebKitURISchemeRequest* requete);
+  void demarrer();
+  Resultat<void> enregistrerGreffon(Greffon& greffon);
+
+  Contexte contexte_;
+  std::vector<std::unique_ptr<Greffon>> greffons_;
+  Installation installation_;
+  pont::Pont pont_;
+  ObjetG<WebKitWebContext> web_;
+  std::vector<std::unique_ptr<FenetreGtk>> fenetres_;
+  std::unique_ptr<BarreAyi> barre_;
+  GMainLoop* boucle_principale_ = nullptr;
+  std::function<void(EvenementExecution)> rappel_;
+  std::string executable_;
+  std::string scriptsGreffons_;
+  std::uint32_t prochaineVue_ = 1;
+  int code_ = 0;
+  bool enCours_ = false;
+};
+
+}  // namespace cadriciel::gtk

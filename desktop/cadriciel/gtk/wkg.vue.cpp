@@ -1,0 +1,172 @@
+// The web view of a window: settings, navigation policy, the desktop global, and delivery
+// of channel messages to the page.
+#include <sys/random.h>
+
+#include "gtk/gtk.prive.hpp"
+
+namespace cadriciel::gtk {
+namespace {
+
+std::string cleAleatoire() {
+  unsigned char octets[32];
+  std::size_t lus = 0;
+  while (lus < sizeof octets) {
+    const auto n = getrandom(octets + lus, sizeof octets - lus, 0);
+    if (n > 0) lus += static_cast<std::size_t>(n);
+  }
+  static constexpr char HEXA[] = "0123456789abcdef";
+  std::string cle;
+  for (const auto o : octets) {
+    cle.push_back(HEXA[o >> 4]);
+    cle.push_back(HEXA[o & 15]);
+  }
+  return cle;
+}
+
+/// The desktop global, frozen, installed at document start in the top frame only.
+std::string scriptGlobal(const pont::Vue& vue) {
+  const nlohmann::json valeurs = {{"fenetre", vue.fenetre}, {"cle", vue.cle}};
+  return "(() => {\n"
+         "  if (Object.prototype.hasOwnProperty.call(window, '__TARVANE_BUREAU__')) return;\n"
+         "  const valeurs = " + valeurs.dump() + ";\n"
+         "  const canaux = new Map();\n"
+         "  let suivant = 1;\n"
+         "  const bureau = Object.freeze({\n"
+         "    fenetre: valeurs.fenetre,\n"
+         "    cle: valeurs.cle,\n"
+         "    enregistrer(rappel) { const id = suivant++; canaux.set(id, rappel); return id; },\n"
+         "    retirer(id) { canaux.delete(id); },\n"
+         "    recevoir(id, index, message) {\n"
+         "      const rappel = canaux.get(id);\n"
+         "      if (rappel) rappel(index, JSON.parse(message));\n"
+         "    },\n"
+         "  });\n"
+         "  Object.defineProperty(window, '__TARVANE_BUREAU__', {\n"
+         "    value: bureau, writable: false, enumerable: false, configurable: false });\n"
+         "})();\n";
+}
+
+ObjetG<WebKitSettings> reglages() {
+  auto r = ObjetG<WebKitSettings>::adopter(webkit_settings_new());
+  g_object_set(r.get(),
+               "javascript-can-access-clipboard", FALSE,
+               "javascript-can-open-windows-automatically", FALSE,
+               "allow-file-access-from-file-urls", FALSE,
+               "allow-universal-access-from-file-urls", FALSE,
+               "allow-top-navigation-to-data-urls", FALSE,
+               "allow-modal-dialogs", FALSE,
+               "enable-developer-extras", AUTOMATISATION ? TRUE : FALSE,
+               "enable-write-console-messages-to-stdout", AUTOMATISATION ? TRUE : FALSE,
+               "enable-html5-local-storage", TRUE,
+               "enable-webrtc", FALSE,
+               "enable-media-stream", FALSE,
+               nullptr);
+  return r;
+}
+
+}  // namespace
+
+VueWkg::VueWkg(ApplicationGtk& application, const ConfigFenetre& config, std::uint32_t id)
+    : application_(application), vivante_(std::make_shared<VueWkg*>(this)) {
+  identite_.id = id;
+  identite_.fenetre = config.etiquette;
+  identite_.cle = cleAleatoire();
+
+  auto gestionnaire = ObjetG<WebKitUserContentManager>::adopter(webkit_user_content_manager_new());
+  const std::string origine = application.adresseDepart(config);
+  const std::string motif = origine.substr(0, origine.find('/', origine.find("://") + 3)) + "/*";
+  const char* admis[] = {motif.c_str(), nullptr};
+  const std::string source = scriptGlobal(identite_) + application.scriptsGreffons();
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr);
+  webkit_user_content_manager_add_script(gestionnaire.get(), script);
+  webkit_user_script_unref(script);
+
+  auto r = reglages();
+  GtkWidget* vue = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", application.contexteWeb(),
+                                           "settings", r.get(), "user-content-manager", gestionnaire.get(),
+                                           "is-controlled-by-automation", AUTOMATISATION ? TRUE : FALSE,
+                                           nullptr));
+  vue_ = ObjetG<WebKitWebView>::adopter(WEBKIT_WEB_VIEW(g_object_ref_sink(vue)));
+
+  g_signal_connect(vue_.get(), "load-changed", G_CALLBACK(chargement_cb), this);
+  g_signal_connect(vue_.get(), "decide-policy", G_CALLBACK(politique_cb), this);
+  g_signal_connect(vue_.get(), "create", G_CALLBACK(creation_cb), this);
+  g_signal_connect(vue_.get(), "permission-request", G_CALLBACK(autorisation_cb), this);
+  if constexpr (AUTOMATISATION) g_signal_connect(vue_.get(), "close", G_CALLBACK(fermeture_cb), this);
+  chargement_cb(vue_.get(), WEBKIT_LOAD_COMMITTED, this);  // binds the first page's transport
+}
+
+VueWkg::~VueWkg() {
+  if (vue_) g_signal_handlers_disconnect_by_data(vue_.get(), this);
+  application_.pont().oublierPage(identite_.id);
+}
+
+void VueWkg::charger(const std::string& adresse) { webkit_web_view_load_uri(vue_.get(), adresse.c_str()); }
+
+void VueWkg::chargement_cb(WebKitWebView*, WebKitLoadEvent evenement, gpointer donnee) {
+  if (evenement != WEBKIT_LOAD_COMMITTED) return;
+  auto* soi = static_cast<VueWkg*>(donnee);
+  // A new page: what the old one listened to and held dies with it.
+  soi->application_.pont().oublierPage(soi->identite_.id);
+  const auto generation = ++soi->generation_;
+  std::weak_ptr<VueWkg*> faible = soi->vivante_;
+  auto* application = &soi->application_;
+  soi->identite_.transport = [application, faible, generation](std::uint32_t canal, std::uint64_t index,
+                                                               std::string message) {
+    application->surBouclePrincipale([faible, generation, canal, index, message = std::move(message)] {
+      if (auto vivante = faible.lock()) (*vivante)->livrer(generation, canal, index, message);
+    });
+  };
+}
+
+void VueWkg::livrer(std::uint64_t generation, std::uint32_t canal, std::uint64_t index,
+                    const std::string& message) {
+  if (generation != generation_) return;
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "canal", g_variant_new_uint32(canal));
+  g_variant_dict_insert_value(&arguments, "index", g_variant_new_double(static_cast<double>(index)));
+  g_variant_dict_insert_value(&arguments, "message", g_variant_new_string(message.c_str()));
+  // The message travels as an argument value, never as script text.
+  static constexpr char CORPS[] =
+      "const b = window.__TARVANE_BUREAU__; if (b) b.recevoir(canal, index, message);";
+  webkit_web_view_call_async_javascript_function(vue_.get(), CORPS, -1, g_variant_dict_end(&arguments), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean VueWkg::politique_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                              gpointer donnee) {
+  auto* soi = static_cast<VueWkg*>(donnee);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* requete = webkit_navigation_action_get_request(action);
+      if (soi->application_.adresseAdmise(webkit_uri_request_get_uri(requete))) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* VueWkg::creation_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean VueWkg::autorisation_cb(WebKitWebView*, WebKitPermissionRequest* demande, gpointer) {
+  webkit_permission_request_deny(demande);
+  return TRUE;
+}
+
+void VueWkg::fermeture_cb(WebKitWebView*, gpointer donnee) {
+  auto* soi = static_cast<VueWkg*>(donnee);
+  if (auto* f = dynamic_cast<FenetreGtk*>(soi->application_.fenetre(soi->identite_.fenetre))) f->fermer();
+}
+
+}  // namespace cadriciel::gtk
