@@ -220,7 +220,7 @@ export class Apparence {
   supprimer(id: string): void {
     const reste = this.presets.filter((p) => p.id !== id);
     if (reste.length !== this.presets.length) this.presets = reste;
-    if (this.actif === id && !this.#integre(id)) this.actif = null;
+    if (this.actif === id) this.actif = null;
   }
 
   exporter(id: string): string {
