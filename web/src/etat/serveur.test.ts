@@ -182,6 +182,19 @@ describe('second facteur imposé', () => {
     expect(lu(stockage, 'fv.connecte')).toBe(true);
   });
 
+  it('se déconnecter pendant l’inscription imposée prévient le serveur et oublie l’attente', async () => {
+    await serveur.controle.reinitialiser((etat) => {
+      etat.foyers[0]!.totp_obligatoire = true;
+    });
+    const e = magasin();
+    await e.connexionServeur(serveur.adresse, admin.email, admin.motDePasse);
+    const jeton = e.a2fImposee?.jeton;
+    await e.deconnecter();
+    expect(e.a2fImposee).toBeNull();
+    expect(requetes('POST', '/auth/deconnexion')[0]!.entetes['authorization']).toBe(`Bearer ${jeton}`);
+    expect([lu(stockage, 'fv.jeton'), lu(stockage, 'fv.connecte')]).toEqual([null, false]);
+  });
+
   it('un refus « totp_obligatoire » en cours de session passe à l’inscription sans toast', async () => {
     const e = await connecte();
     serveur.controle.etat.foyers[0]!.totp_obligatoire = true;
@@ -409,6 +422,44 @@ describe('actions réussies sur le serveur', () => {
     expect(e.minuteries[0]).toMatchObject({ cible: { type: 'piece', id: 'p-salon' }, action: 'descendre' });
     expect(e.minuteries[0]!.echeance).toBeGreaterThan(Date.now()); // le serveur de test accélère ses délais
     expect(e.toasts.at(-1)?.texte).toBe('Salon descend dans 5 min');
+  });
+
+  it('le foyer, les membres et les cartes n’envoient que ce qui change', async () => {
+    const e = await connecte();
+    expect(await e.modifierFoyer({ nom: 'Chez Alice' })).toBe(true);
+    expect(corps(requetes('PATCH', '/foyers/f-maison').at(-1)!)).toEqual({ nom: 'Chez Alice' });
+    expect(e.foyer).toEqual({ nom: 'Chez Alice', totpObligatoire: false });
+    const bruno = e.membres.find((m) => m.nom === 'Bruno')!;
+    bruno.permissions.voirJournal = true;
+    expect(await e.enregistrerMembre(bruno, bruno.role)).toBe(true);
+    expect(Object.keys(corps(requetes('PATCH', `/membres/${membre.id}`)[0]!) as object)).toEqual(['permissions']);
+    expect(e.membres.find((m) => m.nom === 'Bruno')?.permissions.voirJournal).toBe(true);
+    expect(await e.reglerCarte('c-salon', { impulsionMs: 650, delaiVoletsMs: 300 }, { 'v-cuisine': ' Cuisine sud ', 'v-salon-1': 'Baie salon' })).toBe(true);
+    expect(corps(requetes('PATCH', '/cartes/c-salon')[0]!)).toEqual({ impulsion_ms: 650, delai_volets_ms: 300 });
+    expect(requetes('PATCH', '/volets/v-cuisine').map(corps)).toEqual([{ nom: 'Cuisine sud' }]);
+    expect(requetes('PATCH', '/volets/v-salon-1')).toEqual([]);
+    expect(e.carte).toMatchObject({ impulsionMs: 650, delaiVoletsMs: 300 });
+    expect(e.volet('v-cuisine')?.nom).toBe('Cuisine sud');
+  });
+
+  it('un renommage refusé ne change rien dans la page, même si la carte a été acceptée', async () => {
+    const e = await connecte();
+    serveur.controle.forcer({ methode: 'PATCH', chemin: /\/volets\//, statut: 500 });
+    expect(await e.reglerCarte('c-salon', { impulsionMs: 650, delaiVoletsMs: 300 }, { 'v-cuisine': 'Cuisine sud' })).toBe(false);
+    expect(e.carte).toMatchObject({ impulsionMs: 500, delaiVoletsMs: 400 });
+    expect(e.volet('v-cuisine')?.nom).toBe('Cuisine');
+  });
+
+  it('le détail d’un jour vient du serveur, ou du calcul local quand il échoue', async () => {
+    const e = await connecte();
+    const jour = new Date(2027, 2, 5);
+    const distant = await e.detailJour(jour);
+    expect(requetes('GET', '/planning/jour').at(-1)!.chemin).toContain('date=2027-03-05');
+    serveur.controle.forcer({ methode: 'GET', chemin: /\/planning\/jour/, statut: 500 });
+    const local = await e.detailJour(jour);
+    expect(local.regime).toEqual({ type: 'hebdo', libelle: 'planning hebdomadaire' });
+    expect(local.occurrences.map((o) => o.regle.id)).toEqual(distant.occurrences.map((o) => o.regle.id));
+    expect(e.toasts).toEqual([]);
   });
 
   it('l’installation d’un firmware plus ancien rend « version_anterieure » avec le message du serveur', async () => {
