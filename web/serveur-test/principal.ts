@@ -2,11 +2,11 @@
 //   npm run serveur-test -- [--port 8787] [--origine <origin>]… [--statique <built web folder>] [--paquets <folder>]
 import { writeFile, mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { demarrerServeurTest } from './serveur';
+import { demarrerServeurTest, ORIGINE_BUREAU } from './serveur';
 import { CODE_APPAIRAGE_TEST, COMPTES_TEST } from './donnees';
 import { codeTotp } from './outils';
 
-const ORIGINES_PAR_DEFAUT = ['http://localhost:5173', 'http://127.0.0.1:5173'];
+const ORIGINES_PAR_DEFAUT = [ORIGINE_BUREAU, 'http://localhost:5173', 'http://127.0.0.1:5173'];
 
 function lireOptions(args: string[]) {
   const o = { port: 8787, origines: [] as string[], statique: undefined as string | undefined, paquets: undefined as string | undefined };

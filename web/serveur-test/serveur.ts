@@ -32,10 +32,13 @@ import {
   type Manifeste,
 } from './outils';
 
+/** Origin of the pages of the desktop program, which calls the server from another origin. */
+export const ORIGINE_BUREAU = 'tarvane://localhost';
+
 export interface OptionsServeurTest {
   /** 0 picks a free port. */
   port?: number;
-  /** Origins allowed to call the API from another origin (the desktop program's own). */
+  /** Origins allowed to call the API from another origin; the desktop program's alone by default. */
   origines?: string[];
   /** Multiplies every simulated delay (boards, timers, updates): 0.05 makes them twenty times faster. */
   facteurTemps?: number;
@@ -183,7 +186,7 @@ const COOKIE = 'fv_session';
 
 export async function demarrerServeurTest(options: OptionsServeurTest = {}): Promise<ServeurTest> {
   const f = options.facteurTemps ?? 1;
-  const origines = new Set(options.origines ?? []);
+  const origines = new Set(options.origines ?? [ORIGINE_BUREAU]);
   const cles = options.clePaquets ?? (() => {
     const k = generateKeyPairSync('ed25519');
     return { publique: k.publicKey, privee: k.privateKey };
