@@ -1,0 +1,66 @@
+#include "relance/relance.hpp"
+
+#include <glib.h>
+
+#include "app/application.hpp"
+
+namespace cadriciel::relance {
+
+Resultat<std::filesystem::path> executable_courant() {
+  std::error_code erreur_systeme;
+  auto chemin = std::filesystem::read_symlink("/proc/self/exe", erreur_systeme);
+  if (erreur_systeme || !chemin.is_absolute())
+    return erreur("cannot find the running program: " + erreur_systeme.message());
+  return chemin;
+}
+
+Resultat<void> demarrer_programme(const std::filesystem::path& executable) {
+  const std::string chemin = executable.string();
+  char* argv[] = {const_cast<char*>(chemin.c_str()), nullptr};
+  GError* brute = nullptr;
+  // No search path, no shell: exactly this file. The child outlives us.
+  const bool lance =
+      g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL),
+                    nullptr, nullptr, nullptr, &brute);
+  if (!lance) {
+    std::string message = brute ? brute->message : "unknown error";
+    if (brute) g_error_free(brute);
+    return erreur("cannot restart " + chemin + ": " + message);
+  }
+  return {};
+}
+
+GreffonRelance::GreffonRelance(std::filesystem::path executable, Demarreur demarreur)
+    : executable_(std::move(executable)), demarreur_(std::move(demarreur)) {}
+
+Resultat<void> GreffonRelance::enregistrer(pont::RegistreCommandes& registre) {
+  auto relancer = registre.ajouter(
+      "restart", [this](pont::ContexteAppel& appel, const nlohmann::json&, pont::Reponse reponse) {
+        if (executable_.empty()) {
+          reponse.echouer("plugin:process|restart: the program's path is unknown");
+          return;
+        }
+        if (auto r = demarreur_(executable_); !r) {
+          reponse.echouer(r.erreur().message);
+          return;
+        }
+        reponse.reussir();
+        appel.application().quitter(0);
+      });
+  if (!relancer) return relancer;
+  return registre.ajouter(
+      "exit", [](pont::ContexteAppel& appel, const nlohmann::json& args, pont::Reponse reponse) {
+        int code = 0;
+        if (const auto c = args.find("code"); c != args.end() && !c->is_null()) {
+          if (!c->is_number_integer()) {
+            reponse.echouer("plugin:process|exit: \"code\" must be an integer");
+            return;
+          }
+          code = c->get<int>();
+        }
+        reponse.reussir();
+        appel.application().quitter(code);
+      });
+}
+
+}  // namespace cadriciel::relance
