@@ -994,6 +994,7 @@ export class EtatApplication {
 
   /** Démonstration : une nouvelle configuration part vers la première carte. */
   nouvelleConfig(texte: string): void {
+    if (!this.#demo) return;
     const c = this.cartes[0];
     // Sans carte, aucune configuration n’a où aller : rien n’est écrit.
     if (!c) return;

@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// Sous jsdom le magasin est compilé pour le navigateur, comme dans la page.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const plate = vi.hoisted(() => ({ p: 'web' as 'web' | 'bureau' | 'android', vibrations: [] as string[] }));
