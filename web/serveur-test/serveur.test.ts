@@ -1,5 +1,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { generateKeyPairSync } from 'node:crypto';
+import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { WebSocket } from 'ws';
 import { ClientApi } from '../src/serveur/api';
 import { demarrerServeurTest, ORIGINE_BUREAU, type ServeurTest } from './serveur';
@@ -310,5 +313,29 @@ describe('the stream handshake', () => {
     const { jeton } = await seConnecter(serveur.adresse, 'sansFoyer');
     const f = await flux(jeton);
     expect(await f.ferme).toBe(4403);
+  });
+});
+
+describe('the built web interface', () => {
+  it('is served at "/" without letting a path leave its folder', async () => {
+    const racine = await mkdtemp(join(tmpdir(), 'serveur-test-'));
+    await mkdir(join(racine, 'site'));
+    await writeFile(join(racine, 'site', 'index.html'), '<!doctype html><title>Tarvane</title>');
+    await writeFile(join(racine, 'secret.txt'), 'secret');
+    const site = await demarrerServeurTest({ statique: join(racine, 'site') });
+    try {
+      const page = await fetch(site.adresse + '/');
+      expect(page.headers.get('content-type')).toContain('text/html');
+      expect(await page.text()).toContain('<title>Tarvane</title>');
+      for (const chemin of ['/../secret.txt', '/%2e%2e/secret.txt', '/..%2fsecret.txt']) {
+        const r = await fetch(site.adresse + chemin);
+        expect(r.status).toBe(404);
+        expect(await r.text()).not.toContain('secret');
+      }
+      expect((await fetch(site.adresse + '/api/v1/sante')).status).toBe(200);
+    } finally {
+      await site.arreter();
+      await rm(racine, { recursive: true });
+    }
   });
 });

@@ -265,6 +265,36 @@ describe('real-time stream', () => {
     await attendre(() => expect(recharger).toHaveBeenCalledTimes(2));
   }, 10_000);
 
+  it('refreshes the preview every 5 minutes while the stream is open, and stops when closed', async () => {
+    const { utilisateur, liaison } = await session();
+    await liaison.charger(utilisateur);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    liaison.ouvrirTempsReel(() => {});
+    await attendre(() => expect(serveur.controle.sockets()).toBe(1));
+    const apercus = () => serveur.controle.requetes.filter((r) => r.chemin.includes('/planning/prochaines')).length;
+    const avant = apercus();
+    vi.advanceTimersByTime(299_999);
+    await new Promise((r) => setImmediate(r));
+    expect(apercus()).toBe(avant);
+    vi.advanceTimersByTime(1);
+    await attendre(() => expect(apercus()).toBe(avant + 1));
+    liaison.fermer();
+    vi.advanceTimersByTime(600_000);
+    vi.useRealTimers();
+    await new Promise((r) => setTimeout(r, 50));
+    expect(apercus()).toBe(avant + 1);
+  });
+
+  it('opening twice keeps one stream', async () => {
+    const { utilisateur, liaison } = await session();
+    await liaison.charger(utilisateur);
+    liaison.ouvrirTempsReel(() => {});
+    liaison.ouvrirTempsReel(() => {});
+    await attendre(() => expect(serveur.controle.sockets()).toBe(1));
+    await new Promise((r) => setTimeout(r, 100));
+    expect(serveur.controle.sockets()).toBe(1);
+  });
+
   it('a pret on the first connection does not reload', async () => {
     const { utilisateur, liaison } = await session();
     await liaison.charger(utilisateur);
@@ -341,10 +371,12 @@ describe('real-time stream', () => {
     ctl.injecter({ type: 'volet', volet: { id: 'v-cuisine', derniere_action: null } });
     ctl.injecter({ type: 'carte', carte: { id: 'c-salon', nom: 'Salon neuf', en_ligne: false, impulsion_ms: 900, delai_volets_ms: 50 } });
     ctl.injecter({ type: 'volet', volet: { id: 'v-salon-1', derniere_action: 'descendre', derniere_source: 'bouton' } });
+    ctl.injecter({ type: 'maj', maj: { etape: 'reussie' } });
     ctl.injecter({ type: 'maj', maj: { carte_id: 'c-salon', etape: 'telechargement', progression: 40, terminee: false } });
     const majs = m.majs;
     await attendre(() => expect(m.majs['c-salon']).toMatchObject({ progression: 40 }));
     expect(m.majs).not.toBe(majs);
+    expect(Object.keys(m.majs)).toEqual(['c-salon']);
     expect(m.cartes.find((c) => c.id === 'c-salon')).toBe(carte);
     expect(carte).toMatchObject({ nom: 'Salon neuf', enLigne: false, impulsionMs: 500, delaiVoletsMs: 400 });
     expect(m.cartes).toHaveLength(2);
@@ -427,6 +459,13 @@ describe('command tracking', () => {
     l.suivre(commande('a', 'en_cours', ['v1', 'executee'], ['v2', 'envoyee']));
     l.suivre(commande('a', 'en_cours', ['v1', 'recue'], ['v2', 'recue']));
     expect(m.suivis).toEqual({ v1: { etape: 3, erreur: false, jeton: 1_000_001 }, v2: { etape: 2, erreur: false, jeton: 1_000_001 } });
+  });
+
+  it('a shutter that failed stays failed when an older state of the same command comes later', () => {
+    const { m, l } = suivi();
+    l.suivre(commande('a', 'en_cours', ['v1', 'erreur', 'carte hors ligne'], ['v2', 'recue']));
+    l.suivre(commande('a', 'envoyee', ['v1', 'envoyee'], ['v2', 'envoyee']));
+    expect(m.suivis).toEqual({ v1: { etape: 1, erreur: true, jeton: 1_000_001 }, v2: { etape: 2, erreur: false, jeton: 1_000_001 } });
   });
 
   it('a partial failure of my own command raises one toast and clears both entries 2600 ms later', () => {

@@ -249,8 +249,8 @@ export class LiaisonServeur {
     if (this.minuterieApercu !== null) clearInterval(this.minuterieApercu);
     this.minuterieApercu = setInterval(() => void this.rafraichirApercu(), APERCU_MS);
     this.surReconnexion = recharger;
-    this.#connexions = 0;
-    this.#connecter();
+    // Opening again replaces the current stream rather than adding a second one.
+    this.#rouvrir();
   }
 
   fermer(): void {
@@ -381,7 +381,7 @@ export class LiaisonServeur {
         break;
       case 'maj': {
         const maj = objet(message['maj']) as unknown as MajCarte;
-        m.majs = { ...m.majs, [texte(maj.carte_id)]: maj };
+        if (typeof maj.carte_id === 'string' && maj.carte_id) m.majs = { ...m.majs, [maj.carte_id]: maj };
         break;
       }
       default:
