@@ -656,7 +656,7 @@ export class EtatApplication {
     if (propre) vibrer('leger');
     for (const id of ids) this.suivis[id] = { etape: 1, erreur: false, jeton: n };
     const porte = (id: string): boolean => this.suivis[id]?.jeton === n;
-    const entree = { source, qui, type: 'commande' as const, texte: libelle, cible, action, volets: [...ids] };
+    const entree = { source, qui, type: 'commande' as const, texte: libelle, cible: { ...cible }, action, volets: [...ids] };
 
     const carte = this.cartes[0];
     if (!carte || !carte.enLigne) {
@@ -741,13 +741,14 @@ export class EtatApplication {
     if (this.#demo) {
       const id = `mi${this.#suivant()}`;
       const delai = minutes * 60_000;
-      this.minuteries.push({ id, cible: { ...cible }, action, echeance: Date.now() + delai });
+      const c: Cible = { ...cible };
+      this.minuteries.push({ id, cible: { ...c }, action, echeance: Date.now() + delai });
       const h = this.minuterieDemo(() => {
         this.minuteries = this.minuteries.filter((m) => m.id !== id);
-        this.commander(cible, action, {
+        this.commander(c, action, {
           source: 'automatisme',
           qui: 'Minuterie',
-          libelle: `Minuterie · ${this.phrase(cible, action)}`,
+          libelle: `Minuterie · ${this.phrase(c, action)}`,
         });
       }, delai);
       this.minuterieTimers.set(id, h);
