@@ -97,6 +97,8 @@ describe('desktop sign-in against the home server', () => {
 
     await entree.pressSequentially(codeTotp(secret));
     await expect.poll(() => application(page).isVisible(), { timeout: 8000 }).toBe(true);
+    // The screen handed over: the loading animation plays over the application.
+    expect(await page.locator('.chargement').count()).toBe(1);
     const stockage = await lireStockagePage(page);
     expect(stockage['fv.connecte']).toBe(true);
     expect(stockage['fv.mode']).toBe('serveur');

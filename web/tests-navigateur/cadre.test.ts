@@ -1,0 +1,192 @@
+// The application frame in Chromium: start-up with a stored session, the
+// breakpoint between tab bar and sidebar, Escape unwinding sheets, and the
+// frame's robustness to odd appearance or household data.
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { COMPTES_TEST } from '../serveur-test/donnees';
+import { lireStockagePage, ouvrirBanc, requetesApi, type Banc } from './cadre.outils';
+
+let banc: Banc;
+let erreursPage: string[] = [];
+
+beforeAll(async () => {
+  banc = await ouvrirBanc();
+});
+afterAll(async () => {
+  await banc?.fermer();
+});
+beforeEach(async () => {
+  await banc.serveur.controle.reinitialiser();
+  banc.serveur.controle.viderRequetes();
+  erreursPage = [];
+});
+
+const DEMO = { 'fv.connecte': true, 'fv.mode': 'demo' };
+
+async function ouvrir(options: Parameters<Banc['nouvellePage']>[0] = {}): Promise<Page> {
+  const page = await banc.nouvellePage(options);
+  page.on('pageerror', (e) => erreursPage.push(e.message));
+  return page;
+}
+
+const cote = (page: Page) => page.getByRole('complementary', { name: 'Navigation principale' });
+const onglets = (page: Page) => page.getByRole('navigation', { name: 'Navigation', exact: true });
+const chargement = (page: Page) => page.locator('.chargement');
+
+/** Runs code in the page against its stores (`etat`, `apparence`) and sheet opener. */
+function dans<T>(page: Page, code: string): Promise<T> {
+  return page.evaluate(`(async ({ etat, apparence, ouvrirFeuille }) => { ${code} })(window.__cadre)`) as Promise<T>;
+}
+
+async function jetonBureau(email: string, motDePasse: string): Promise<string> {
+  const r = await fetch(banc.serveur.adresse + '/api/v1/auth/connexion', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Ferrow': '1' },
+    body: JSON.stringify({ email, mot_de_passe: motDePasse, client: 'bureau', appareil: 'banc' }),
+  });
+  const corps = (await r.json()) as { jeton: string };
+  return corps.jeton;
+}
+
+describe('start-up', () => {
+  it('with a stored demonstration session plays the loading animation over the application', async () => {
+    const page = await ouvrir({ plateforme: 'web', stockage: DEMO });
+    await chargement(page).waitFor();
+    expect(await cote(page).isVisible()).toBe(true);
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await expect.poll(() => page.locator('.etat-carte').textContent()).toContain(' · démo');
+    expect(await page.locator('.profil .avatar').textContent()).toBe('C');
+    // The start routine loaded the member's appearance, which is now saved under its key.
+    expect(await lireStockagePage(page)).toHaveProperty('fv.perso.m1');
+    expect(erreursPage).toEqual([]);
+  });
+
+  it('with a stored server session restores it behind the loading animation, then opens the application', async () => {
+    const jeton = await jetonBureau(COMPTES_TEST.admin.email, COMPTES_TEST.admin.motDePasse);
+    banc.serveur.controle.viderRequetes();
+    banc.serveur.controle.forcer({ methode: 'GET', chemin: '/api/v1/moi', delai: 1200 });
+    const page = await ouvrir({
+      plateforme: 'bureau',
+      stockage: { 'fv.connecte': true, 'fv.mode': 'serveur', 'fv.serveur': banc.serveur.adresse, 'fv.jeton': jeton },
+    });
+    await chargement(page).waitFor();
+    expect(await cote(page).count()).toBe(0);
+    await cote(page).waitFor({ timeout: 8000 });
+    // Once more over the application as it opens: still there once the first one has faded out.
+    await page.waitForTimeout(600);
+    expect(await chargement(page).count()).toBe(1);
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    expect(await page.locator('.profil').textContent()).toContain('Foyer Maison Test');
+    expect(await page.locator('.etat-carte').textContent()).toContain('Carte salon');
+    expect(requetesApi(banc)).toContain('GET /api/v1/moi');
+    expect(await lireStockagePage(page)).toHaveProperty('fv.perso.' + COMPTES_TEST.admin.id);
+  });
+
+  it('keeps the toasts visible over the sign-in screen', async () => {
+    const page = await ouvrir({ plateforme: 'web' });
+    await page.getByRole('heading', { name: 'Connexion' }).waitFor();
+    await dans(page, `etat.toast('Bonjour', 'ok')`);
+    await expect.poll(() => page.locator('.toasts .toast.ok').textContent()).toContain('Bonjour');
+  });
+});
+
+describe('layout', () => {
+  it.each([
+    { largeur: 899, cote: false, onglets: true },
+    { largeur: 900, cote: true, onglets: false },
+  ])('at $largeur px the sidebar shows: $cote, the tab bar: $onglets', async ({ largeur, cote: avecCote, onglets: avecOnglets }) => {
+    const page = await ouvrir({ stockage: DEMO, largeur, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    expect(await cote(page).isVisible()).toBe(avecCote);
+    expect(await onglets(page).isVisible()).toBe(avecOnglets);
+    const avatarEntete = page.getByRole('button', { name: 'Profil et réglages' });
+    if (await avatarEntete.count()) expect(await avatarEntete.first().isVisible()).toBe(!avecCote);
+  });
+
+  it('switches screens from the tab bar and shows the settings for an unknown screen id', async () => {
+    const page = await ouvrir({ stockage: DEMO, largeur: 600, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await onglets(page).getByRole('button', { name: 'Journal' }).click();
+    expect(await onglets(page).getByRole('button', { name: 'Journal' }).getAttribute('aria-current')).toBe('page');
+    expect(await page.locator('main .ecran h1').first().textContent()).toBe('Journal');
+    await dans(page, `etat.aller('nulle-part')`);
+    await expect.poll(() => page.locator('main .ecran h1').first().textContent()).toBe('Réglages');
+    expect(erreursPage).toEqual([]);
+  });
+});
+
+describe('sheets and Escape', () => {
+  it('unwinds the open sheets one by one, then leaves the layout editing', async () => {
+    const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await dans(page, `apparence.edition = true; ouvrirFeuille('Première'); ouvrirFeuille('Seconde');`);
+    const feuilles = page.getByRole('dialog');
+    await expect.poll(() => feuilles.count()).toBe(2);
+
+    await page.keyboard.press('Escape');
+    await expect.poll(() => feuilles.count()).toBe(1);
+    expect(await feuilles.getAttribute('aria-label')).toBe('Première');
+    expect(await dans(page, `return apparence.edition`)).toBe(true);
+
+    await page.keyboard.press('Escape');
+    await expect.poll(() => feuilles.count()).toBe(0);
+    expect(await dans(page, `return apparence.edition`)).toBe(true);
+
+    await page.keyboard.press('Escape');
+    expect(await dans(page, `return apparence.edition`)).toBe(false);
+  });
+});
+
+describe('odd data never breaks the frame', () => {
+  it('draws one tab per screen whatever the tab list holds', async () => {
+    const page = await ouvrir({ stockage: DEMO, largeur: 600, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await dans(
+      page,
+      `apparence.config.navigation.onglets = [
+        { id: 'journal', visible: true },
+        { id: 'journal', visible: true },
+        { id: 'pirate', visible: true },
+        { id: 'accueil', visible: true },
+      ];`,
+    );
+    await expect
+      .poll(async () => (await onglets(page).getByRole('button').allTextContents()).map((t) => t.trim()))
+      .toEqual(['Journal', 'Accueil']);
+    await dans(page, `apparence.config.navigation.onglets = []`);
+    await expect.poll(() => onglets(page).count()).toBe(0);
+    expect(await page.locator('main.sans-onglets').count()).toBe(1);
+    expect(erreursPage).toEqual([]);
+  });
+
+  it('stands a household without a signed-in member', async () => {
+    const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await dans(page, `etat.membres = []`);
+    await expect.poll(() => page.locator('.profil .avatar').textContent()).toBe('');
+    expect(await cote(page).isVisible()).toBe(true);
+    expect(erreursPage).toEqual([]);
+  });
+});
+
+describe('appearance follows the member signed in', () => {
+  it('a server sign-in from the demonstration leaves the demonstration member’s layout alone', async () => {
+    const page = await ouvrir({ plateforme: 'bureau', stockage: DEMO, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    const avant = (await lireStockagePage(page))['fv.perso.m1'] as { config: { accueil: unknown[] } };
+    expect(avant.config.accueil.length).toBeGreaterThan(0);
+
+    await dans(page, `await etat.deconnecter()`);
+    await page.getByLabel('Adresse du serveur').fill(banc.serveur.adresse);
+    await page.getByLabel('Adresse e-mail').fill(COMPTES_TEST.admin.email);
+    await page.getByLabel('Mot de passe').fill(COMPTES_TEST.admin.motDePasse);
+    await page.getByRole('button', { name: 'Se connecter' }).click();
+    await cote(page).waitFor({ timeout: 8000 });
+    await expect.poll(async () => Object.keys(await lireStockagePage(page))).toContain('fv.perso.' + COMPTES_TEST.admin.id);
+
+    const apres = await lireStockagePage(page);
+    expect(apres['fv.perso.m1']).toEqual(avant);
+    const alice = apres['fv.perso.' + COMPTES_TEST.admin.id] as { config: { accueil: { id: string }[] } };
+    expect(alice.config.accueil.map((b) => b.id)).toEqual(expect.arrayContaining(['piece:p-salon', 'groupe:g-baies']));
+  });
+});
