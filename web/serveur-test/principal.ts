@@ -1,5 +1,7 @@
 // Starts the test home server for trying the program by hand:
-//   npm run serveur-test -- [--port 8787] [--origine <origin>]… [--statique <built web folder>] [--paquets <folder>]
+//   npm run serveur-test -- [--port 8787] [--origine <origin>]… [--statique <built web folder>]
+//                           [--paquets <folder>] [--facteur-temps 1] [--controle]
+// The first line printed is the address (with --port 0, the port picked).
 import { writeFile, mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { demarrerServeurTest, ORIGINE_BUREAU } from './serveur';
@@ -9,7 +11,14 @@ import { codeTotp } from './outils';
 const ORIGINES_PAR_DEFAUT = [ORIGINE_BUREAU, 'http://localhost:5173', 'http://127.0.0.1:5173'];
 
 function lireOptions(args: string[]) {
-  const o = { port: 8787, origines: [] as string[], statique: undefined as string | undefined, paquets: undefined as string | undefined };
+  const o = {
+    port: 8787,
+    origines: [] as string[],
+    statique: undefined as string | undefined,
+    paquets: undefined as string | undefined,
+    facteurTemps: 1,
+    controle: false,
+  };
   for (let i = 0; i < args.length; i++) {
     const v = args[i + 1];
     switch (args[i]) {
@@ -25,6 +34,13 @@ function lireOptions(args: string[]) {
         o.statique = v;
         i++;
         break;
+      case '--facteur-temps':
+        o.facteurTemps = Number(v);
+        i++;
+        break;
+      case '--controle':
+        o.controle = true;
+        break;
       case '--paquets':
         o.paquets = v;
         i++;
@@ -38,7 +54,14 @@ function lireOptions(args: string[]) {
 
 const o = lireOptions(process.argv.slice(2));
 const origines = [...ORIGINES_PAR_DEFAUT, ...(process.env['TARVANE_ORIGINES']?.split(',').filter(Boolean) ?? []), ...o.origines];
-const serveur = await demarrerServeurTest({ port: o.port, origines, ...(o.statique ? { statique: o.statique } : {}) });
+const serveur = await demarrerServeurTest({
+  port: o.port,
+  origines,
+  facteurTemps: o.facteurTemps,
+  controleHttp: o.controle,
+  ...(o.statique ? { statique: o.statique } : {}),
+});
+console.log(`Serveur de test sur ${serveur.adresse}`);
 
 if (o.paquets) {
   await mkdir(o.paquets, { recursive: true });
@@ -50,13 +73,13 @@ if (o.paquets) {
 }
 
 const c = COMPTES_TEST;
-console.log(`Serveur de test sur ${serveur.adresse}`);
 console.log(`Origines admises : ${origines.join(', ')}`);
 console.log(`Administrateur : ${c.admin.email} / ${c.admin.motDePasse}`);
 console.log(`Membre (deux volets, sans journal) : ${c.membre.email} / ${c.membre.motDePasse}`);
 console.log(`Deux étapes : ${c.totp.email} / ${c.totp.motDePasse} (code du moment : ${codeTotp(c.totp.secret)})`);
 console.log(`Sans foyer : ${c.sansFoyer.email} / ${c.sansFoyer.motDePasse}`);
 console.log(`Code d’appairage de la carte en attente : ${CODE_APPAIRAGE_TEST}`);
+if (o.controle) console.log('Contrôle HTTP sous /__controle/ (en-tête X-Controle: 1)');
 
 const arreter = () => void serveur.arreter().then(() => process.exit(0));
 process.on('SIGINT', arreter);

@@ -3,6 +3,8 @@ import { generateKeyPairSync } from 'node:crypto';
 import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
 import { WebSocket } from 'ws';
 import { ClientApi } from '../src/serveur/api';
 import { demarrerServeurTest, ORIGINE_BUREAU, type ServeurTest } from './serveur';
@@ -338,4 +340,37 @@ describe('the built web interface', () => {
       await rm(racine, { recursive: true });
     }
   });
+});
+
+describe('the command', () => {
+  it('starts on a free port and answers the control interface over HTTP', async () => {
+    const tsx = join(import.meta.dirname, '..', 'node_modules', '.bin', 'tsx');
+    const enfant = spawn(tsx, [join(import.meta.dirname, 'principal.ts'), '--port', '0', '--controle', '--facteur-temps', '0.05'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const fin = new Promise((r) => enfant.on('exit', r));
+    try {
+      const premiere = await new Promise<string>((r) => createInterface({ input: enfant.stdout! }).once('line', r));
+      const adresse = /^Serveur de test sur (http:\/\/127\.0\.0\.1:\d+)$/.exec(premiere)?.[1];
+      expect(adresse).toBeDefined();
+      const piloter = (methode: string, action: string, corps?: unknown, entete = true) =>
+        fetch(`${adresse}/__controle/${action}`, {
+          method: methode,
+          headers: { 'Content-Type': 'application/json', ...(entete ? { 'X-Controle': '1' } : {}) },
+          ...(corps === undefined ? {} : { body: JSON.stringify(corps) }),
+        });
+      expect((await piloter('POST', 'reinitialiser', undefined, false)).status).toBe(403);
+      expect((await piloter('POST', 'forcer', { chemin: '/api/v1/sante', statut: 503 })).status).toBe(204);
+      expect((await fetch(adresse + '/api/v1/sante')).status).toBe(503);
+      expect((await fetch(adresse + '/api/v1/sante')).status).toBe(200);
+      const requetes = (await (await piloter('GET', 'requetes')).json()) as { chemin: string }[];
+      expect(requetes.map((r) => r.chemin)).toEqual(['/api/v1/sante', '/api/v1/sante']);
+      const paquet = await (await piloter('POST', 'paquet', { version: '0.9.0', materiel: 'FE-ESP32-V2' })).arrayBuffer();
+      const { api } = await seConnecter(adresse!, 'admin');
+      await expect(api.post(F + '/firmwares', new Blob([paquet]))).resolves.toMatchObject({ version: '0.9.0' });
+    } finally {
+      enfant.kill('SIGTERM');
+      await fin;
+    }
+  }, 15_000);
 });

@@ -46,6 +46,11 @@ export interface OptionsServeurTest {
   clePaquets?: { publique: KeyObject; privee: KeyObject };
   /** Folder of a built web interface to serve at "/" (the web platform). */
   statique?: string;
+  /**
+   * Also answers the control interface over HTTP under "/__controle/" (for test programs that
+   * start the server as a separate process); each call must carry the header "X-Controle: 1".
+   */
+  controleHttp?: boolean;
   /** Changes the fresh state before the server starts. */
   semer?: (etat: EtatServeurTest) => void;
 }
@@ -1290,6 +1295,10 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
       refuser(res, e instanceof Refus ? e : new Refus(400, 'requete_invalide', 'Requête invalide.'));
       return;
     }
+    if (options.controleHttp && chemin.startsWith('/__controle/')) {
+      await piloter(req, res, chemin.slice('/__controle/'.length), corps);
+      return;
+    }
     requetes.push({ methode: req.method ?? '', chemin: chemin + url.search, entetes: { ...req.headers }, corps, le: Date.now() });
 
     const i = forcages.findIndex(
@@ -1364,6 +1373,71 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
         console.error(e);
         refuser(res, new Refus(500, 'erreur_interne', 'Erreur interne du serveur.'));
       }
+    }
+  }
+
+  /** The control interface over HTTP, for tests that run the server in another process. */
+  async function piloter(req: IncomingMessage, res: ServerResponse, action: string, corps: Buffer) {
+    // A custom header cannot be sent cross-origin without a preflight, which is never granted here.
+    if (req.headers['x-controle'] !== '1') return refuser(res, new Refus(403, 'controle', 'En-tête X-Controle manquant.'));
+    let j: Json = {};
+    try {
+      const v: unknown = corps.length ? JSON.parse(corps.toString('utf8')) : {};
+      if (estObjet(v)) j = v;
+    } catch {
+      return refuser(res, new Refus(400, 'json_invalide', 'Corps de requête invalide.'));
+    }
+    const c = controle;
+    switch (`${req.method} ${action}`) {
+      case 'POST reinitialiser':
+        await c.reinitialiser();
+        return repondre(res, 204);
+      case 'POST injecter':
+        c.injecter(j['message'], typeof j['foyer'] === 'string' ? j['foyer'] : undefined);
+        return repondre(res, 204);
+      case 'POST couper':
+        c.couperSockets();
+        return repondre(res, 204);
+      case 'POST refuser':
+        c.refuserSockets(j['refus'] !== false);
+        return repondre(res, 204);
+      case 'POST forcer': {
+        if (typeof j['chemin'] !== 'string') return refuser(res, new Refus(400, 'chemin', 'Chemin manquant.'));
+        const forcage: Forcage = { chemin: j['chemin'] };
+        if (typeof j['methode'] === 'string') forcage.methode = j['methode'];
+        if (typeof j['statut'] === 'number') forcage.statut = j['statut'];
+        if ('corps' in j) forcage.corps = j['corps'];
+        if (typeof j['brut'] === 'string') forcage.brut = j['brut'];
+        if (typeof j['delai'] === 'number') forcage.delai = j['delai'];
+        c.forcer(forcage);
+        return repondre(res, 204);
+      }
+      case 'POST hors-ligne':
+        c.carteHorsLigne(String(j['carte'] ?? ''), j['horsLigne'] !== false);
+        return repondre(res, 204);
+      case 'POST minuterie':
+        c.declencherMinuterie(String(j['id'] ?? ''));
+        return repondre(res, 204);
+      case 'GET requetes':
+        return repondre(
+          res,
+          200,
+          c.requetes.map((r) => ({ methode: r.methode, chemin: r.chemin, entetes: r.entetes, corps: r.corps.toString('base64'), le: r.le })),
+        );
+      case 'DELETE requetes':
+        c.viderRequetes();
+        return repondre(res, 204);
+      case 'GET sockets':
+        return repondre(res, 200, { ouvertes: c.sockets(), tentatives: c.tentativesSockets(), recus: c.messagesRecus });
+      case 'POST paquet': {
+        const manifeste: Manifeste = { version: String(j['version'] ?? ''), materiel: String(j['materiel'] ?? '') };
+        if (typeof j['notes'] === 'string') manifeste.notes = j['notes'];
+        res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+        res.end(c.signerPaquet(manifeste));
+        return;
+      }
+      default:
+        return refuser(res, new Refus(404, 'introuvable', 'Commande de contrôle inconnue.'));
     }
   }
 
