@@ -285,6 +285,17 @@ describe('real-time stream', () => {
     expect(apercus()).toBe(avant + 1);
   });
 
+  it('a stream asked for before the first load opens once the household is known', async () => {
+    const { utilisateur, liaison } = await session();
+    liaison.ouvrirTempsReel(() => {});
+    expect(liaison.ws).toBeNull();
+    await liaison.charger(utilisateur);
+    await attendre(() => expect(serveur.controle.sockets()).toBe(1));
+    await liaison.charger(utilisateur);
+    await new Promise((r) => setTimeout(r, 50));
+    expect(serveur.controle.tentativesSockets()).toBe(1);
+  });
+
   it('opening twice keeps one stream', async () => {
     const { utilisateur, liaison } = await session();
     await liaison.charger(utilisateur);

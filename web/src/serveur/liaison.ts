@@ -198,7 +198,10 @@ export class LiaisonServeur {
     m.journal = liste(journal).map((e) => this.versEntree(objet(e)));
 
     this.planning = new ClientPlanning(this.api, base);
-    if (autreFoyer && this.#ouvert && !this.ferme) this.#rouvrir();
+    // The stream follows the household: reopened when it changed, opened when it was asked
+    // for before any household was known.
+    const sansFlux = this.ws === null && this.#minuterieRelance === null;
+    if (this.#ouvert && !this.ferme && (autreFoyer || sansFlux)) this.#rouvrir();
     await this.chargerPlanning();
   }
 
