@@ -285,6 +285,25 @@ describe('firmware', () => {
   });
 });
 
+describe('firmware updates that fail', () => {
+  it.each([
+    ['retablie', ['telechargement', 'verification', 'installee', 'retablie']],
+    ['refusee', ['telechargement', 'verification', 'refusee']],
+  ] as const)('end as %s and keep the board on its version', async (etape, attendues) => {
+    const { api, jeton } = await seConnecter(serveur.adresse, 'admin');
+    const paquet = await api.post<{ id: string }>(F + '/firmwares', new Blob([new Uint8Array(serveur.controle.signerPaquet({ version: '0.7.0', materiel: 'FE-ESP32-V2' }))]));
+    serveur.controle.etat.foyers[0]!.echecMaj = { etape, erreur: 'la carte ne s’est pas reconnectée' };
+    const f = await flux(jeton);
+    await api.post(F + '/cartes/c-salon/mise-a-jour', { firmware_id: paquet.id, autoriser_version_anterieure: false });
+    await jusqua(() => f.json().some((m) => m['type'] === 'maj' && m['maj'].terminee));
+    const etapes = [...new Set(f.json().filter((m) => m['type'] === 'maj').map((m) => m['maj'].etape as string))];
+    expect(etapes).toEqual(attendues);
+    expect(f.json().filter((m) => m['type'] === 'maj').at(-1)!['maj']).toMatchObject({ terminee: true, erreur: 'la carte ne s’est pas reconnectée' });
+    expect(serveur.controle.etat.foyers[0]!.cartes[0]!['firmware']).toBe('0.5.0');
+    f.ws.close();
+  });
+});
+
 describe('adoption', () => {
   it('needs the pairing code and hides it from the list', async () => {
     const { api } = await seConnecter(serveur.adresse, 'admin');
