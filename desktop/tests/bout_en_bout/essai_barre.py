@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+"""The real program (automation build) under Xvfb: tray over D-Bus, events into the real
+web view read back through WebKitWebDriver, the window as X sees it, the served files and
+the content security policy, and the bridge's refusals."""
+import base64
+import glob
+import hashlib
+import os
+import re
+import stat
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+
+PROGRAMME = os.environ["TARVANE_ESSAI"]
+DIST = os.environ["TARVANE_WEB_DIST"]
+POLITIQUE = ("default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
+             "font-src 'self' data:; connect-src 'self' ipc: http://ipc.localhost https: wss: "
+             "http://localhost:* ws://localhost:* http://127.0.0.1:* ws://127.0.0.1:*")
+MENU = [("label", "Ouvrir Tarvane"), ("type", "separator"), ("label", "▲ Tout monter"),
+        ("label", "▼ Tout descendre"), ("type", "separator"), ("label", "Quitter")]
+
+LIRE = """const fin = arguments[arguments.length - 1];
+fetch(arguments[0]).then(async r => {
+  const octets = await r.arrayBuffer();
+  fin({statut: r.status, type: r.headers.get('content-type'), politique: r.headers.get('content-security-policy'),
+       corps: new TextDecoder().decode(octets), octets: octets.byteLength});
+}).catch(e => fin({erreur: String(e)}));"""
+
+# Sends a raw bridge call; arguments: command, args, key (null: the global's).
+APPEL = """const fin = arguments[arguments.length - 1];
+const [cmd, args, cle] = arguments;
+fetch('ipc://localhost/' + encodeURIComponent(cmd), {method: 'POST', headers: {'Content-Type': 'text/plain'},
+  body: JSON.stringify({cmd, cle: cle === null ? window.__TARVANE_BUREAU__.cle : cle, args})})
+  .then(async r => fin({statut: r.status, corps: await r.text()}))
+  .catch(e => fin({erreur: String(e)}));"""
+
+
+def politique_attendue():
+    """The configured policy with one 'sha256-…' per script of the web build, computed here."""
+    empreintes = []
+    for chemin in sorted(glob.glob(os.path.join(DIST, "**", "*.js"), recursive=True),
+                         key=lambda c: "/" + os.path.relpath(c, DIST)):
+        with open(chemin, "rb") as f:
+            empreintes.append("'sha256-" + base64.b64encode(hashlib.sha256(f.read()).digest()).decode() + "'")
+    return POLITIQUE + "; script-src 'self' " + " ".join(empreintes)
+
+
+class Barre(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.env = Environnement().__enter__()
+        try:
+            cls.web = PiloteWeb(cls.env, PROGRAMME)
+            cls.nom, cls.chemin = cls.env.element_enregistre()
+            cls.chemin_menu, cls.entrees = cls.env.menu(cls.nom, cls.chemin)
+            attendre(lambda: cls.web.executer("return document.getElementById('commande-rapide') !== null"),
+                     message="the page")
+        except BaseException:
+            cls.env.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.web.fermer()
+        cls.env.__exit__(None, None, None)
+
+    def identifiant(self, texte):
+        return next(i for i, p in self.entrees if p.get("label") == texte)
+
+    def page(self):
+        return self.web.executer("const e = document.getElementById('commande-rapide');"
+                                 "return [e.textContent, Number(e.dataset.recues)];")
+
+    def test_automatisation_nomme_le_programme(self):
+        self.assertEqual(self.web.capacites["browserName"], "Tarvane")
+        self.assertEqual(self.web.adresse(), "tarvane://localhost/index.html")
+
+    def test_menu_de_la_barre(self):
+        self.assertTrue(self.chemin.startswith("/"))
+        vus = [("type", "separator") if p.get("type") == "separator" else ("label", p.get("label"))
+               for _, p in self.entrees]
+        self.assertEqual(vus, MENU)
+        for _, p in self.entrees:
+            self.assertNotEqual(p.get("enabled"), False)
+            self.assertNotIn("shortcut", p)
+        titre = self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "Title")
+        self.assertEqual(titre, "Tarvane")
+        self.assertEqual(self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "Id"), "ferrow")
+
+    def test_monter_et_descendre_arrivent_dans_la_page(self):
+        fenetre = self.env.fenetre_x()
+        avant = self.env.x("xwininfo", "-id", fenetre)
+        depart = self.page()[1]
+        self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("▲ Tout monter"))
+        attendre(lambda: self.page() == ["monter", depart + 1], message="monter in the page")
+        descendre = self.identifiant("▼ Tout descendre")
+        self.env.cliquer(self.nom, self.chemin_menu, descendre)
+        self.env.cliquer(self.nom, self.chemin_menu, descendre)
+        attendre(lambda: self.page() == ["descendre", depart + 3], message="two descendre in the page")
+        time.sleep(0.3)
+        self.assertEqual(self.page(), ["descendre", depart + 3])  # nothing more arrives
+        apres = self.env.x("xwininfo", "-id", fenetre)
+        geometrie = re.compile(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)")
+        self.assertEqual(geometrie.findall(avant), geometrie.findall(apres))
+
+    def test_fenetre_vue_par_x(self):
+        fenetre = self.env.fenetre_x()
+        self.assertEqual(self.env.x("xdotool", "getwindowname", fenetre).strip(), "Tarvane")
+        infos = self.env.x("xwininfo", "-id", fenetre)
+        self.assertIn("Width: 1100", infos)
+        self.assertIn("Height: 760", infos)
+        self.assertIn("program specified minimum size: 380 by 560", self.env.x("xprop", "-id", fenetre,
+                                                                                 "WM_NORMAL_HINTS"))
+        # The window system places it: no position asked (not centred).
+        self.assertNotIn("program specified location", self.env.x("xprop", "-id", fenetre, "WM_NORMAL_HINTS"))
+
+    def test_pages_servies_avec_la_politique(self):
+        with open(os.path.join(DIST, "index.html"), encoding="utf-8") as f:
+            coquille = f.read()
+        attendue = politique_attendue()
+        for chemin in ["/", "/index.html", "/reglages", "/reglages/", "/%2e%2e/etc/passwd"]:
+            with self.subTest(chemin=chemin):
+                r = self.web.executer_async(LIRE, chemin)
+                self.assertEqual(r["statut"], 200, r)
+                self.assertEqual(r["type"], "text/html")
+                self.assertEqual(r["politique"], attendue)
+                self.assertEqual(r["corps"], coquille)
+        version = self.web.executer_async(LIRE, "/version.json")
+        self.assertEqual(version["type"], "application/json")
+        self.assertEqual(version["octets"], 20)
+        self.assertEqual(version["corps"], '{"version": "0.7.5"}')
+        self.assertIsNone(version["politique"])
+        self.assertEqual(self.web.executer_async(LIRE, "/%zz")["statut"], 400)
+
+    def test_script_en_ligne_et_code_construit_bloques(self):
+        r = self.web.executer_async("""const fin = arguments[arguments.length - 1];
+            const violations = [];
+            document.addEventListener('securitypolicyviolation', e => violations.push(e.effectiveDirective));
+            const s = document.createElement('script');
+            s.textContent = 'window.__essaiEnLigne = 1';
+            document.body.appendChild(s);
+            let construit = 'ran';
+            try { new Function('return 1')(); } catch (e) { construit = e.name; }
+            setTimeout(() => fin({enLigne: window.__essaiEnLigne === 1, construit, violations}), 300);""")
+        self.assertFalse(r["enLigne"])
+        self.assertEqual(r["construit"], "EvalError")
+        self.assertIn("script-src-elem", r["violations"])
+
+    def test_global_du_bureau_seulement_en_haut(self):
+        r = self.web.executer_async("""const fin = arguments[arguments.length - 1];
+            const b = window.__TARVANE_BUREAU__;
+            const f = document.createElement('iframe');
+            f.src = '/version.json';
+            f.onload = () => fin({gele: Object.isFrozen(b), fenetre: b.fenetre, cle: b.cle.length,
+                                  cadre: f.contentWindow.__TARVANE_BUREAU__ === undefined});
+            document.body.appendChild(f);""")
+        self.assertEqual(r, {"gele": True, "fenetre": "main", "cle": 64, "cadre": True})
+
+    def test_le_pont_refuse_ce_qui_n_est_pas_accorde(self):
+        cas = [
+            ("plugin:window|close", {}, None,
+             'plugin:window|close not allowed for window "main" and origin "tarvane://localhost"'),
+            ("plugin:event|listen", {"evenement": "commande-rapide", "canal": "__CANAL__:9"}, "cle-fausse",
+             "plugin:event|listen not allowed from a frame other than the top frame"),
+        ]
+        for commande, args, cle, motif in cas:
+            with self.subTest(commande=commande):
+                r = self.web.executer_async(APPEL, commande, args, cle)
+                self.assertEqual(r, {"statut": 400, "corps": motif})
+        vide = self.web.executer_async("""const fin = arguments[arguments.length - 1];
+            fetch('ipc://localhost/', {method: 'POST', body: ''}).then(async r => fin([r.status, await r.text()]));""")
+        self.assertEqual(vide, [400, "empty bridge message"])
+        ecoute = self.web.executer_async(APPEL, "plugin:event|listen",
+                                         {"evenement": "essai", "canal": "__CANAL__:77"}, None)
+        self.assertEqual(ecoute["statut"], 200)
+        self.assertTrue(ecoute["corps"].isdigit())
+
+    def test_navigation_et_fenetres_nouvelles_refusees(self):
+        r = self.web.executer_async("""const fin = arguments[arguments.length - 1];
+            const ouverte = window.open('https://example.invalid/');
+            location.href = 'https://example.invalid/';
+            setTimeout(() => fin({ouverte: ouverte === null}), 500);""")
+        self.assertTrue(r["ouverte"])
+        time.sleep(0.3)
+        self.assertEqual(self.web.adresse(), "tarvane://localhost/index.html")
+
+    def test_donnees_sous_le_dossier_xdg(self):
+        dossier = os.path.join(self.env.env["XDG_DATA_HOME"], "fr.quobrane.ferrowvolets")
+        self.assertTrue(os.path.isdir(dossier))
+        self.assertEqual(stat.S_IMODE(os.stat(dossier).st_mode), 0o700)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

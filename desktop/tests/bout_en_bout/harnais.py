@@ -1,0 +1,280 @@
+"""What every end-to-end test of the desktop program stands on.
+
+Each test starts, as its own children, an Xvfb server on a free display (-displayfd), a
+private D-Bus session bus whose configuration lists no service directories (so nothing is
+activated), a StatusNotifierWatcher of its own and, when it reads the page, WebKitWebDriver.
+All of them are stopped and waited for at the end.
+"""
+import json
+import os
+import select
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+
+CONFIG_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dossier}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def attendre(condition, delai=20.0, pas=0.05, message="condition"):
+    """Polls `condition` until it answers a true value; fails after `delai` seconds."""
+    fin = time.monotonic() + delai
+    dernier = None
+    while time.monotonic() < fin:
+        try:
+            dernier = condition()
+        except Exception as e:  # noqa: BLE001 - kept as the last reason
+            dernier = e
+        else:
+            if dernier:
+                return dernier
+        time.sleep(pas)
+    raise AssertionError(f"timed out waiting for {message} (last: {dernier!r})")
+
+
+def lire_ligne(flux, delai):
+    """One line from a child's pipe, within `delai` seconds."""
+    prets, _, _ = select.select([flux], [], [], delai)
+    if not prets:
+        raise AssertionError("no line from child process")
+    return flux.readline()
+
+
+def port_libre():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Environnement:
+    """Xvfb + private session bus + StatusNotifierWatcher + private XDG folders."""
+
+    def __init__(self, veilleur=True):
+        self.avec_veilleur = veilleur
+        self.enfants = []
+
+    def __enter__(self):
+        self.dossier = tempfile.mkdtemp(prefix="tarvane-essai-")
+        os.chmod(self.dossier, 0o700)
+        lecture, ecriture = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+            pass_fds=[ecriture], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.enfants.append(self.xvfb)
+        os.close(ecriture)
+        with os.fdopen(lecture) as f:
+            prets, _, _ = select.select([f], [], [], 15)
+            if not prets:
+                raise AssertionError("Xvfb gave no display")
+            self.affichage = ":" + f.readline().strip()
+
+        config = os.path.join(self.dossier, "bus.conf")
+        with open(config, "w") as f:
+            f.write(CONFIG_BUS.format(dossier=self.dossier))
+        self.bus = subprocess.Popen(["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.enfants.append(self.bus)
+        self.adresse_bus = lire_ligne(self.bus.stdout, 10).strip()
+
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": os.path.join(self.dossier, "maison"),
+            "DISPLAY": self.affichage,
+            "DBUS_SESSION_BUS_ADDRESS": self.adresse_bus,
+            "XDG_DATA_HOME": os.path.join(self.dossier, "donnees"),
+            "XDG_CACHE_HOME": os.path.join(self.dossier, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.dossier, "config"),
+            "XDG_RUNTIME_DIR": self.dossier,
+            "TMPDIR": self.dossier,
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8",
+        }
+        os.makedirs(self.env["HOME"], exist_ok=True)
+        self.connexion = Gio.DBusConnection.new_for_address_sync(
+            self.adresse_bus,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        if self.avec_veilleur:
+            self.veilleur = subprocess.Popen(["/usr/bin/python3", os.path.join(ICI, "veilleur.py")],
+                                             stdout=subprocess.PIPE, text=True, env=self.env)
+            self.enfants.append(self.veilleur)
+            ligne = lire_ligne(self.veilleur.stdout, 10).strip()
+            if ligne != "pret":
+                raise AssertionError(f"watcher did not start: {ligne!r}")
+        return self
+
+    def __exit__(self, *_):
+        try:
+            self.connexion.close_sync(None)
+        except GLib.Error:
+            pass
+        for enfant in reversed(self.enfants):
+            if enfant.poll() is None:
+                enfant.terminate()
+                try:
+                    enfant.wait(10)
+                except subprocess.TimeoutExpired:
+                    enfant.kill()
+                    enfant.wait()
+            for flux in (enfant.stdout, enfant.stderr):
+                if flux:
+                    flux.close()
+        shutil.rmtree(self.dossier, ignore_errors=True)
+
+    def lancer(self, programme, env_en_plus=None):
+        """Starts the program directly (not through WebDriver), as a child."""
+        env = dict(self.env, **(env_en_plus or {}))
+        processus = subprocess.Popen([programme], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     text=True)
+        self.enfants.insert(0, processus)
+        return processus
+
+    # The tray, over D-Bus.
+    def element_enregistre(self, delai=20):
+        """(bus name, object path) of the first item the watcher saw register."""
+        ligne = lire_ligne(self.veilleur.stdout, delai).strip()
+        mots = ligne.split(" ")
+        if mots[0] != "enregistre":
+            raise AssertionError(f"unexpected watcher line {ligne!r}")
+        return mots[1], mots[2]
+
+    def appeler(self, nom, chemin, interface, methode, parametres, type_reponse=None):
+        reponse = self.connexion.call_sync(nom, chemin, interface, methode, parametres,
+                                           GLib.VariantType(type_reponse) if type_reponse else None,
+                                           Gio.DBusCallFlags.NONE, 10000, None)
+        return reponse.unpack() if reponse is not None else None
+
+    def propriete(self, nom, chemin, interface, propriete):
+        (valeur,) = self.appeler(nom, chemin, "org.freedesktop.DBus.Properties", "Get",
+                                 GLib.Variant("(ss)", (interface, propriete)), "(v)")
+        return valeur
+
+    def menu(self, nom, chemin_element):
+        """The tray menu's entries as [(dbusmenu id, properties)], in order."""
+        chemin_menu = self.propriete(nom, chemin_element, "org.kde.StatusNotifierItem", "Menu")
+        _, (_, _, enfants) = self.appeler(nom, chemin_menu, "com.canonical.dbusmenu", "GetLayout",
+                                          GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+        return chemin_menu, [(e[0], e[1]) for e in enfants]
+
+    def cliquer(self, nom, chemin_menu, identifiant):
+        self.appeler(nom, chemin_menu, "com.canonical.dbusmenu", "Event",
+                     GLib.Variant("(isvu)", (identifiant, "clicked", GLib.Variant("s", ""), 0)))
+
+    # X, for what the window system sees.
+    def x(self, *commande):
+        return subprocess.run(list(commande), env=self.env, capture_output=True, text=True, check=True).stdout
+
+    def fenetre_x(self, titre="Tarvane", delai=20):
+        def chercher():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{titre}$"], env=self.env,
+                               capture_output=True, text=True)
+            return r.stdout.split()
+        return attendre(chercher, delai, message=f"window {titre!r}")[0]
+
+    def fermer_fenetre(self, identifiant):
+        """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+        import ctypes
+        import ctypes.util
+
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Evenement(ctypes.Union):
+            _fields_ = [("client", ClientMessage), ("remplissage", ctypes.c_long * 24)]
+
+        ecran = x11.XOpenDisplay(self.affichage.encode())
+        if not ecran:
+            raise AssertionError("cannot open the test display")
+        try:
+            evenement = Evenement()
+            evenement.client.type = 33  # ClientMessage
+            evenement.client.window = int(identifiant)
+            evenement.client.message_type = x11.XInternAtom(ecran, b"WM_PROTOCOLS", 0)
+            evenement.client.format = 32
+            evenement.client.data[0] = x11.XInternAtom(ecran, b"WM_DELETE_WINDOW", 0)
+            evenement.client.data[1] = 0  # CurrentTime
+            x11.XSendEvent(ecran, int(identifiant), 0, 0, ctypes.byref(evenement))
+            x11.XFlush(ecran)
+        finally:
+            x11.XCloseDisplay(ecran)
+
+
+class PiloteWeb:
+    """The W3C WebDriver HTTP API of WebKitWebDriver, which starts the program itself."""
+
+    def __init__(self, environnement, programme):
+        self.env = environnement
+        self.port = port_libre()
+        self.pilote = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=environnement.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        environnement.enfants.insert(0, self.pilote)
+        attendre(lambda: self._http("GET", "/status")["value"]["ready"], 15, message="WebKitWebDriver")
+        reponse = self._http("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": programme, "args": []}}}})
+        self.session = reponse["value"]["sessionId"]
+        self.capacites = reponse["value"]["capabilities"]
+
+    def _http(self, methode, chemin, corps=None):
+        donnees = json.dumps(corps).encode() if corps is not None else None
+        requete = urllib.request.Request(f"http://127.0.0.1:{self.port}{chemin}", data=donnees, method=methode,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(requete, timeout=30) as r:
+                return json.loads(r.read() or b"{}")
+        except urllib.error.HTTPError as e:
+            raise AssertionError(f"WebDriver {methode} {chemin}: {e.code} {e.read().decode()}") from None
+
+    def executer(self, script, *arguments):
+        return self._http("POST", f"/session/{self.session}/execute/sync",
+                          {"script": script, "args": list(arguments)})["value"]
+
+    def executer_async(self, script, *arguments):
+        """`script` ends by calling arguments[arguments.length - 1] with its result."""
+        return self._http("POST", f"/session/{self.session}/execute/async",
+                          {"script": script, "args": list(arguments)})["value"]
+
+    def adresse(self):
+        return self._http("GET", f"/session/{self.session}/url")["value"]
+
+    def aller(self, adresse):
+        return self._http("POST", f"/session/{self.session}/url", {"url": adresse})
+
+    def fermer(self):
+        try:
+            self._http("DELETE", f"/session/{self.session}")
+        except (AssertionError, OSError):
+            pass

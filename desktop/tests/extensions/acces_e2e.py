@@ -1,0 +1,96 @@
+"""The permission list inside the real web view: granted queries answered, window changes,
+process exit and unknown keys refused, calls from an iframe or another origin refused."""
+import sys
+import time
+import unittest
+
+from commun import Environnement, PiloteWeb, appeler, installer_enregistreur, ouvertures, page_prete, PAGE_VERSIONS
+
+PROGRAMME = sys.argv[1] if len(sys.argv) > 1 else None
+
+
+class Acces(unittest.TestCase):
+    def test_acces(self):
+        with Environnement() as env:
+            journal = installer_enregistreur(env)
+            pilote = PiloteWeb(env, PROGRAMME)
+            try:
+                page_prete(pilote)
+
+                for commande, attendu in [("plugin:window|is_maximized", "false"),
+                                          ("plugin:window|is_visible", "true"),
+                                          ("plugin:window|title", '"Tarvane"'),
+                                          ("plugin:app|version", '"0.7.5"'),
+                                          ("plugin:app|name", None)]:
+                    r = appeler(pilote, commande)
+                    self.assertTrue(r["ok"], f"{commande}: {r}")
+                    if attendu is not None:
+                        self.assertEqual(r["texte"], attendu, commande)
+
+                # Granted but not built by this framework: a clear "not supported".
+                r = appeler(pilote, "plugin:menu|new")
+                self.assertFalse(r["ok"])
+                self.assertIn("plugin:menu|new", r["texte"])
+                self.assertIn("not supported", r["texte"])
+
+                taille = appeler(pilote, "plugin:window|inner_size")["texte"]
+                for commande, args in [("plugin:window|set_size", {"value": {"Logical": {"width": 400, "height": 400}}}),
+                                       ("plugin:window|hide", {}),
+                                       ("plugin:window|close", {}),
+                                       ("plugin:process|exit", {"code": 3}),
+                                       ("plugin:app|exit", {}),
+                                       ("plugin:log|log", {"message": "x"}),
+                                       ("plugin:shell|execute", {"program": "sh"}),
+                                       ("plugin:opener|open_path", {"path": "/etc/passwd"})]:
+                    r = appeler(pilote, commande, args)
+                    self.assertFalse(r["ok"], commande)
+                    self.assertIn(commande, r["texte"])
+                    self.assertIn("not allowed", r["texte"])
+                # Nothing of it ran: the window is there, same size, and still answers.
+                time.sleep(0.3)
+                self.assertEqual(appeler(pilote, "plugin:window|is_visible")["texte"], "true")
+                self.assertEqual(appeler(pilote, "plugin:window|inner_size")["texte"], taille)
+
+                # An iframe of another origin (an opaque one), even handed the key, gets nothing.
+                resultat = pilote.executer_async("""
+                  const [adresse, fini] = arguments;
+                  const cadre = document.createElement('iframe');
+                  cadre.setAttribute('sandbox', 'allow-scripts');
+                  cadre.srcdoc = `<script>
+                    addEventListener('message', (e) => {
+                      const [cle, adresse] = e.data;
+                      const essais = [['plugin:window|is_maximized', {}],
+                                      ['plugin:opener|open_url', {url: adresse}]];
+                      Promise.all(essais.map(([cmd, args]) =>
+                        fetch('ipc://localhost/' + encodeURIComponent(cmd), {method: 'POST',
+                              headers: {'Content-Type': 'text/plain'},
+                              body: JSON.stringify({cmd, cle, args})})
+                          .then(async r => ({ok: r.ok, texte: await r.text()}))
+                          .catch(e => ({ok: false, texte: 'fetch: ' + e}))))
+                        .then(r => parent.postMessage({ok: r.map(x => x.ok), cadre: window.__TARVANE_BUREAU__ === undefined}, '*'));
+                    });
+                  <\\/script>`;
+                  addEventListener('message', (e) => { if (e.source === cadre.contentWindow) fini(e.data); });
+                  cadre.onload = () => cadre.contentWindow.postMessage([window.__TARVANE_BUREAU__.cle, adresse], '*');
+                  document.body.appendChild(cadre);
+                """, PAGE_VERSIONS)
+                self.assertEqual(resultat["ok"], [False, False], resultat)
+                self.assertTrue(resultat["cadre"], "the desktop global must not reach an iframe")
+
+                # A call without the top frame's key is refused too.
+                r = pilote.executer_async("""
+                  const fini = arguments[0];
+                  fetch('ipc://localhost/x', {method: 'POST', headers: {'Content-Type': 'text/plain'},
+                        body: JSON.stringify({cmd: 'plugin:window|is_maximized', cle: 'devine', args: {}})})
+                    .then(async r => fini({ok: r.ok, texte: await r.text()}));
+                """)
+                self.assertFalse(r["ok"])
+                self.assertIn("plugin:window|is_maximized", r["texte"])
+                time.sleep(0.5)
+                self.assertEqual(ouvertures(journal), [])
+            finally:
+                pilote.fermer()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])

@@ -1,0 +1,160 @@
+// The shell: tray menu, its handlers, montrer, and the compiled-in configuration.
+#include <gtest/gtest.h>
+
+#include "application_factice.hpp"
+#include "barre.hpp"
+#include "configuration.hpp"
+#include "fichiers/service.hpp"
+
+namespace tarvane {
+namespace {
+
+TEST(Menu, SixEntreesDansLOrdre) {
+  const auto menu = menuBarre();
+  ASSERT_EQ(menu.entrees.size(), 6u);
+  const std::pair<const char*, const char*> ATTENDU[] = {
+      {"ouvrir", "Ouvrir Tarvane"}, {nullptr, nullptr}, {"monter", "\u25B2 Tout monter"},
+      {"descendre", "\u25BC Tout descendre"}, {nullptr, nullptr}, {"quitter", "Quitter"}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!ATTENDU[i].first) {
+      EXPECT_TRUE(std::holds_alternative<cadriciel::Separateur>(menu.entrees[i])) << i;
+      continue;
+    }
+    const auto* e = std::get_if<cadriciel::ElementMenu>(&menu.entrees[i]);
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_EQ(e->id, ATTENDU[i].first);
+    EXPECT_EQ(e->texte, ATTENDU[i].second);
+    EXPECT_TRUE(e->actif);
+    EXPECT_TRUE(e->raccourci.empty());
+  }
+}
+
+TEST(Menu, ChaqueChoixFaitSonAction) {
+  struct Cas {
+    const char* id;
+    std::vector<std::string> journal;
+  };
+  const Cas CAS[] = {
+      {"ouvrir", {"montrer", "demineuriser", "focaliser"}},
+      {"monter", {"emettre commande-rapide \"monter\""}},
+      {"descendre", {"emettre commande-rapide \"descendre\""}},
+      {"quitter", {"quitter 0"}},
+      {"Quitter", {}},
+      {"monter ", {}},
+      {"", {}},
+  };
+  for (const auto& c : CAS) {
+    essais::ApplicationFactice app;
+    gererMenu(app, c.id);
+    EXPECT_EQ(app.journal, c.journal) << c.id;
+  }
+}
+
+TEST(Menu, DeuxFoisDonneDeuxEvenementsEtUnEchecEstIgnore) {
+  essais::ApplicationFactice app;
+  app.emissionEnEchec = true;
+  gererMenu(app, "descendre");
+  gererMenu(app, "descendre");
+  EXPECT_EQ(app.journal, (std::vector<std::string>{"emettre commande-rapide \"descendre\"",
+                                                    "emettre commande-rapide \"descendre\""}));
+}
+
+TEST(Montrer, ChaqueEtapeEstTenteeMemeApresUnEchec) {
+  essais::ApplicationFactice app;
+  app.fenetreMain().echecs = {"montrer", "demineuriser"};
+  montrer(app);
+  EXPECT_EQ(app.journal, (std::vector<std::string>{"montrer", "demineuriser", "focaliser"}));
+}
+
+TEST(Montrer, SansFenetreRienNeSePasse) {
+  essais::ApplicationFactice app;
+  app.avecFenetre = false;
+  montrer(app);
+  gererMenu(app, "ouvrir");
+  EXPECT_TRUE(app.journal.empty());
+}
+
+TEST(Clic, SeulLeClicGaucheRelacheMontre) {
+  using T = cadriciel::EvenementBarre::Type;
+  using B = cadriciel::BoutonSouris;
+  using E = cadriciel::EtatBouton;
+  struct Cas {
+    cadriciel::EvenementBarre evenement;
+    bool montre;
+  };
+  const Cas CAS[] = {{{T::clic, B::gauche, E::relache}, true},  {{T::clic, B::gauche, E::enfonce}, false},
+                     {{T::clic, B::droit, E::relache}, false},  {{T::clic, B::milieu, E::relache}, false},
+                     {{T::doubleClic, B::gauche, E::relache}, false}, {{T::entree, B::gauche, E::relache}, false}};
+  for (const auto& c : CAS) {
+    essais::ApplicationFactice app;
+    gererClic(app, c.evenement);
+    EXPECT_EQ(!app.journal.empty(), c.montre);
+  }
+}
+
+TEST(Installation, CreeLaBarreAvecLIcone) {
+  essais::ApplicationFactice app;
+  app.contexte_.icone = cadriciel::Image{32, 32, std::vector<std::uint8_t>(4096, 7)};
+  ASSERT_TRUE(installer(app));
+  EXPECT_EQ(app.journal.back(), "barre ferrow");
+  EXPECT_EQ(app.barre.infobulle, "Tarvane");
+  EXPECT_FALSE(app.barre.menuClicGauche);
+  ASSERT_TRUE(app.barre.icone);
+  EXPECT_EQ(app.barre.icone->rgba.size(), 4096u);
+  EXPECT_EQ(app.barre.menu.entrees.size(), 6u);
+  app.journal.clear();
+  app.barre.surMenu(app, "monter");
+  EXPECT_EQ(app.journal, (std::vector<std::string>{"emettre commande-rapide \"monter\""}));
+}
+
+TEST(Configuration, ValeursCompilees) {
+  EXPECT_EQ(POLITIQUE_SECURITE.size(), 233u);
+  auto contexte = contexteCompile();
+  ASSERT_TRUE(contexte) << contexte.erreur().message;
+  const auto& c = contexte.valeur();
+  EXPECT_EQ(c.identite.produit, "Tarvane");
+  EXPECT_EQ(c.identite.version, "0.7.5");
+  EXPECT_EQ(c.identite.identifiant, "fr.quobrane.ferrowvolets");
+  EXPECT_EQ(c.paquet.version.majeur, 0);
+  EXPECT_EQ(c.paquet.version.mineur, 7);
+  EXPECT_EQ(c.paquet.version.correctif, 5);
+  EXPECT_EQ(c.paquet.auteurs, "Cobalt Wren");
+  EXPECT_EQ(c.paquet.description, "Logiciel de bureau Tarvane");
+  ASSERT_EQ(c.fenetres.size(), 1u);
+  const auto& f = c.fenetres[0];
+  EXPECT_EQ(f.etiquette, "main");
+  EXPECT_EQ(f.titre, "Tarvane");
+  EXPECT_EQ(f.adresse, "index.html");
+  EXPECT_EQ(f.largeur, 1100);
+  EXPECT_EQ(f.hauteur, 760);
+  EXPECT_EQ(f.largeurMin, 380);
+  EXPECT_EQ(f.hauteurMin, 560);
+  EXPECT_FALSE(f.centree);
+  EXPECT_FALSE(c.adresseDeveloppement);
+  ASSERT_TRUE(c.icone);
+  EXPECT_EQ(c.icone->rgba.size(), 4096u);
+  ASSERT_TRUE(c.acces);
+  ASSERT_NE(c.fichiers, nullptr);
+}
+
+TEST(Configuration, LaTableEmbarqueeLaPageEtSesScripts) {
+  auto contexte = contexteCompile();
+  ASSERT_TRUE(contexte);
+  const auto& table = *contexte.valeur().fichiers;
+  std::size_t scripts = 0;
+  for (const auto& e : table.entrees) {
+    if (e.chemin.ends_with(".js")) ++scripts;
+    auto octets = cadriciel::fichiers::decompresser(e);
+    EXPECT_TRUE(octets) << e.chemin;
+  }
+  EXPECT_EQ(table.hachagesScripts.size(), scripts);
+  EXPECT_GE(scripts, 1u);
+  const auto version = cadriciel::fichiers::servir(table, POLITIQUE_SECURITE, "/version.json");
+  EXPECT_EQ(version.corps.size(), 20u);
+  EXPECT_EQ(nlohmann::json::parse(version.corps)["version"], "0.7.5");
+  const auto page = cadriciel::fichiers::servir(table, POLITIQUE_SECURITE, "/");
+  EXPECT_NE(page.corps.find("<div id=\"app\">"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvane
