@@ -1,0 +1,239 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { ouvrirSession, type Session } from './navigateur';
+import { attendreAccueil, centre, enregistrerSuivi, glisser, magasins, ouvrirAccueil, releve } from './accueil/outils';
+
+let session: Session;
+
+beforeAll(async () => {
+  session = await ouvrirSession();
+});
+afterAll(async () => {
+  await session?.fermer();
+});
+
+async function avec(test: (page: Page) => Promise<void>, o: Parameters<typeof ouvrirAccueil>[1] = {}): Promise<void> {
+  const page = await ouvrirAccueil(session, o);
+  try {
+    await test(page);
+  } finally {
+    await page.close();
+  }
+}
+
+const tuile = (id: string) => `.volet[data-volet="${id}"]`;
+const ordre = (page: Page) => magasins<string[]>(page, 'apparence.config.accueil.map((b) => b.id)');
+const suivis = (page: Page) => magasins<string[]>(page, 'Object.keys(etat.suivis)');
+
+describe('shutter tile in the demonstration household', () => {
+  it('goes Envoyé at once, Reçu within 300 ms, Exécuté half a second later, then clears', () =>
+    avec(async (page) => {
+      await enregistrerSuivi(page, 's3');
+      await page.locator(`${tuile('s3')} button.cmd.down`).click();
+      await page.waitForFunction(() => {
+        const r = (window as unknown as { releveSuivi: { visible: boolean }[] }).releveSuivi;
+        return r.length > 3 && !r[r.length - 1]!.visible;
+      }, null, { timeout: 6000 });
+      const r = await releve(page);
+      const quand = (texte: string) => r.find((x) => x.texte === texte && x.visible)?.t ?? NaN;
+      const envoye = quand('Envoyé');
+      const recu = quand('Reçu');
+      const execute = quand('Exécuté');
+      expect(envoye).toBeLessThan(150);
+      expect(recu - envoye).toBeGreaterThanOrEqual(140);
+      expect(recu - envoye).toBeLessThan(380);
+      expect(execute - recu).toBeGreaterThan(400);
+      expect(execute - recu).toBeLessThan(650);
+      expect(r.some((x) => x.err)).toBe(false);
+      const fin = r[r.length - 1]!;
+      expect(fin.t - execute).toBeGreaterThan(2000);
+      // The tile now shows the movement it reflects.
+      expect(await page.locator(`${tuile('s3')} .fenetre`).getAttribute('class')).toContain('nuit');
+      expect(await page.locator(`${tuile('s3')} .derniere b`).textContent()).toBe('descendre');
+      expect(await page.locator(`${tuile('s3')} .tablier`).getAttribute('style')).toContain('--pos: 0%');
+    }));
+
+  it('with the board offline shows Carte injoignable and the error toast', () =>
+    avec(async (page) => {
+      await magasins(page, 'etat.basculerCarte()');
+      await page.waitForSelector('.bandeau.err[role="alert"]');
+      expect(await page.locator('.bandeau.err b').textContent()).toBe('La carte ne répond plus');
+      expect(await page.locator('.chip.etat .dot').getAttribute('class')).toContain('off');
+      await enregistrerSuivi(page, 'c1');
+      await page.locator(`${tuile('c1')} button.cmd.up`).click();
+      await page.waitForSelector(`${tuile('c1')} .suivi.err`, { timeout: 4000 });
+      expect(await page.locator(`${tuile('c1')} .suivi .lib`).textContent()).toBe('Carte injoignable');
+      expect(await page.locator(`${tuile('c1')} .suivi .barre span.fait`).count()).toBe(1);
+      await page.waitForSelector('.toast.erreur', { timeout: 2000 });
+      expect(await page.locator('.toast.erreur').textContent()).toContain('Commande non exécutée : la carte ne répond pas.');
+      const r = await releve(page);
+      const echec = r.find((x) => x.err)!;
+      expect(echec.t).toBeGreaterThan(1400);
+      expect(r.filter((x) => x.visible && !x.err).every((x) => x.texte === 'Envoyé')).toBe(true);
+    }));
+});
+
+describe('all-shutter panel', () => {
+  const bouton = '.groupe.tous button.cmd.up';
+
+  it('sends nothing on a short press and commands every shutter after a 650 ms hold', () =>
+    avec(async (page) => {
+      const p = await centre(page, bouton);
+      expect(await page.locator(bouton).getAttribute('aria-label')).toBe('Tout monter (maintenir appuyé)');
+      await page.mouse.move(p.x, p.y);
+      await page.mouse.down();
+      await page.waitForTimeout(350);
+      await page.mouse.up();
+      await page.waitForTimeout(500);
+      expect(await suivis(page)).toEqual([]);
+
+      await page.mouse.down();
+      await page.waitForTimeout(500);
+      expect(await suivis(page)).toEqual([]);
+      await page.waitForFunction(() => Object.keys((window as any).tarvane.etat.suivis).length === 5, null, { timeout: 1000 });
+      await page.mouse.up();
+      expect((await suivis(page)).sort()).toEqual(['c1', 'c2', 's1', 's2', 's3']);
+      for (const id of ['s1', 'c2']) {
+        expect(await page.locator(`${tuile(id)} .suivi`).getAttribute('class')).toContain('visible');
+      }
+      // The chips twitch as the shutters move.
+      await page.waitForSelector('.groupe.tous .membre.go-up', { timeout: 2000 });
+    }));
+
+  it('fires at once from the keyboard', () =>
+    avec(async (page) => {
+      await page.locator('.groupe.tous button.cmd.down').focus();
+      await page.keyboard.press('Enter');
+      expect((await suivis(page)).length).toBe(5);
+    }));
+
+  it('a group panel fires on press and names its shutters and board', () =>
+    avec(async (page) => {
+      const panneau = page.locator('[data-bloc="groupe:g-cuisine"] .groupe');
+      expect(await panneau.locator('.pied span').first().textContent()).toBe('2 volets · 1 carte');
+      expect(await panneau.locator('.pied .num').textContent()).toBe('Délai entre volets\u00a0: 400\u00a0ms');
+      await panneau.locator('button.cmd.down').dispatchEvent('pointerdown', { button: 0 });
+      expect((await suivis(page)).sort()).toEqual(['c1', 'c2']);
+    }));
+});
+
+describe('layout editing', () => {
+  it('drags a block by its handle, into the side column too, and keeps it after a reload', () =>
+    avec(async (page) => {
+      await page.locator('.perso-btn').click();
+      await page.waitForSelector('.barre-edition');
+      expect(await page.locator('.bloc.edition').count()).toBeGreaterThan(5);
+      const avant = await ordre(page);
+      expect(avant.indexOf('tous')).toBeGreaterThan(avant.indexOf('scenes'));
+
+      // "Tous" goes up before the scenes.
+      await glisser(page, await centre(page, '[data-bloc="tous"] .poignee'), await centre(page, '[data-bloc="scenes"]'));
+      let apres = await ordre(page);
+      expect(apres.indexOf('tous')).toBeLessThan(apres.indexOf('scenes'));
+
+      // The kitchen room goes next to the live journal in the side column.
+      await glisser(
+        page,
+        await centre(page, '[data-bloc="piece:cuisine"] .poignee'),
+        await centre(page, '[data-bloc="journal"]'),
+      );
+      expect(await magasins(page, 'apparence.bloc("piece:cuisine").colonne')).toBe('laterale');
+      expect(await page.locator('.cote [data-bloc="piece:cuisine"]').count()).toBe(1);
+      apres = await ordre(page);
+
+      await page.locator('.barre-edition .bouton.primaire').click();
+      await page.reload();
+      await attendreAccueil(page);
+      expect(await ordre(page)).toEqual(apres);
+      expect(await page.locator('.cote [data-bloc="piece:cuisine"] .volet.m-liste').count()).toBe(2);
+      const ids = await page.locator('.grille > .bloc').evaluateAll((els) => els.map((e) => (e as HTMLElement).dataset['bloc']));
+      expect(ids[0]).toBe('tous');
+    }, { hauteur: 2600 }));
+
+  it('the content of a block is inert while editing', () =>
+    avec(async (page) => {
+      await page.locator('.perso-btn').click();
+      await page.locator(`${tuile('s1')} button.cmd.up`).click({ force: true });
+      expect(await suivis(page)).toEqual([]);
+      expect(await page.locator('[data-bloc="piece:salon"] .contenu-bloc').getAttribute('inert')).not.toBeNull();
+    }));
+
+  it('the options sheet renames, reorders and hides a block at once', () =>
+    avec(async (page) => {
+      await page.locator('.perso-btn').click();
+      await page.locator('[data-bloc="piece:salon"] .o[aria-label="Options du bloc"]').click();
+      const feuille = page.locator('[role="dialog"][aria-label="Options du bloc"]');
+      await feuille.waitFor();
+      await feuille.locator('input.saisie').fill('Séjour');
+      expect(await page.locator('[data-bloc="piece:salon"] .zone-label').textContent()).toBe('Séjour');
+      expect(await feuille.locator('.fl').first().isDisabled()).toBe(true);
+      await feuille.locator('button[aria-label="Monter Salon 3 dans la liste"]').click();
+      expect(await magasins(page, 'apparence.bloc("piece:salon").ordre')).toEqual(['s1', 's3', 's2']);
+      const noms = await page.locator('[data-bloc="piece:salon"] .volet h3').allTextContents();
+      expect(noms).toEqual(['Salon 1', 'Salon 3', 'Salon 2']);
+      await feuille.locator('button', { hasText: 'Colonne latérale' }).click();
+      expect(await feuille.locator('.largeurs').count()).toBe(0);
+      await feuille.locator('button', { hasText: 'Colonne principale' }).click();
+      await feuille.locator('button.larg', { hasText: '⅔' }).click();
+      expect(await magasins(page, 'apparence.bloc("piece:salon").largeur')).toBe(8);
+      await feuille.locator('[role="switch"]').click();
+      await feuille.locator('button', { hasText: 'Terminé' }).click();
+      await feuille.waitFor({ state: 'detached' });
+      expect(await page.locator('[data-bloc="piece:salon"].masque').count()).toBe(1);
+      expect(await page.locator('.barre-edition').textContent()).toContain('1 bloc masqué.');
+      await page.locator('.barre-edition .bouton.primaire').click();
+      expect(await page.locator('[data-bloc="piece:salon"]').count()).toBe(0);
+    }));
+});
+
+describe('timer sheet', () => {
+  it('programs a timer whose chip shows its time and can be cancelled', () =>
+    avec(async (page) => {
+      await page.locator('.scene.minut').click();
+      const feuille = page.locator('[role="dialog"][aria-label="Minuterie"]');
+      await feuille.waitFor();
+      expect(await feuille.locator('select').inputValue()).toBe('groupe:g-salon');
+      const heure = (min: number) =>
+        page.evaluate(
+          (m) => new Date(Date.now() + m * 60_000).toLocaleTimeString('fr-FR', { hour: '2-digit', minute: '2-digit' }),
+          min,
+        );
+      expect(await feuille.locator('.resume').textContent()).toMatch(/^Salon descend à \d\d:\d\d\.$/);
+      const attendu30 = await heure(30);
+      expect(await feuille.locator('.resume .num').textContent()).toBe(attendu30);
+      await feuille.locator('button.duree', { hasText: '2 h' }).click();
+      const attendu = await heure(120);
+      expect(await feuille.locator('.resume .num').textContent()).toBe(attendu);
+      await feuille.locator('button', { hasText: 'Monter' }).click();
+      await feuille.locator('button', { hasText: 'Programmer' }).click();
+      await feuille.waitFor({ state: 'detached' });
+      const puce = page.locator('.chip.minuterie');
+      await puce.waitFor();
+      expect(await puce.textContent()).toContain('Salon monte à');
+      expect(await puce.locator('b.num').textContent()).toBe(attendu);
+      expect(await page.locator('.toast.ok').textContent()).toContain('Salon monte dans 120 min');
+      await puce.locator('button[aria-label="Annuler la minuterie"]').click();
+      await puce.waitFor({ state: 'detached' });
+      expect(await magasins(page, 'etat.minuteries.length')).toBe(0);
+    }));
+
+  it('closing without Programmer sends nothing', () =>
+    avec(async (page) => {
+      await page.locator('.scene.minut').click();
+      const feuille = page.locator('[role="dialog"][aria-label="Minuterie"]');
+      await feuille.locator('button', { hasText: 'Annuler' }).click();
+      await feuille.waitFor({ state: 'detached' });
+      expect(await magasins(page, 'etat.minuteries.length')).toBe(0);
+    }));
+});
+
+describe('narrow window', () => {
+  it('room blocks show list rows and the live journal three entries', () =>
+    avec(
+      async (page) => {
+        expect(await page.locator('[data-bloc="piece:salon"] .volet.m-liste').count()).toBe(3);
+        expect(await page.locator('.journal ol > li').count()).toBe(3);
+      },
+      { largeur: 600, hauteur: 900 },
+    ));
+});
