@@ -452,8 +452,9 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
   }
 
   function programmerMinuterie(foyer: FoyerTest, m: Json) {
-    const restant = Math.max(0, Date.parse(String(m['echeance'])) - Date.now()) / f;
-    const t = setTimeout(() => declencher(foyer, String(m['id'])), restant * f);
+    // The due time already carries the time factor.
+    const restant = Math.max(0, Date.parse(String(m['echeance'])) - Date.now());
+    const t = setTimeout(() => declencher(foyer, String(m['id'])), restant);
     minuteursMinuteries.set(String(m['id']), t);
   }
 
