@@ -56,7 +56,7 @@ export async function enregistrerSuivi(page: Page, volet: string): Promise<void>
     const tuile = document.querySelector(`.volet[data-volet="${id}"]`);
     const lib = tuile?.querySelector('.suivi .lib');
     const suivi = tuile?.querySelector('.suivi');
-    if (!lib || !suivi) throw new Error('tuile introuvable : ' + id);
+    if (!tuile || !lib || !suivi) throw new Error('tuile introuvable : ' + id);
     const t0 = performance.now();
     const releve: { t: number; texte: string; visible: boolean; err: boolean }[] = [];
     const noter = () => {
