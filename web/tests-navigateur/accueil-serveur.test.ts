@@ -1,0 +1,110 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { ouvrirSession, type Session } from './navigateur';
+import { enregistrerSuivi, ouvrirAccueil, releve } from './accueil/outils';
+import { demarrerServeurTest, type ServeurTest } from '../serveur-test/serveur';
+import { seConnecter } from '../serveur-test/aides';
+
+let session: Session;
+let serveur: ServeurTest;
+
+beforeAll(async () => {
+  session = await ouvrirSession();
+  const origine = new URL(session.serveur.url('/')).origin;
+  serveur = await demarrerServeurTest({ origines: [origine] });
+});
+afterAll(async () => {
+  await session?.fermer();
+  await serveur?.arreter();
+});
+beforeEach(async () => {
+  await serveur.controle.reinitialiser();
+});
+
+/** The desktop program's page signed in to the test home server with a stored session. */
+async function ouvrir(compte: 'admin' | 'membre' = 'admin'): Promise<Page> {
+  const { jeton } = await seConnecter(serveur.adresse, compte);
+  return ouvrirAccueil(session, {
+    bureau: true,
+    stockage: { 'fv.connecte': true, 'fv.mode': 'serveur', 'fv.serveur': serveur.adresse, 'fv.jeton': jeton },
+  });
+}
+
+const tuile = (id: string) => `.volet[data-volet="${id}"]`;
+const attendreFin = (page: Page) =>
+  page.waitForFunction(
+    () => {
+      const r = (window as unknown as { releveSuivi: { visible: boolean }[] }).releveSuivi;
+      return r.length > 2 && !r[r.length - 1]!.visible;
+    },
+    null,
+    { timeout: 8000 },
+  );
+
+describe('home screen against the test home server', () => {
+  it('shows the household and follows a command through the server’s messages', async () => {
+    const page = await ouvrir();
+    expect(await page.locator('.entete h1').textContent()).toMatch(/, Alice$/);
+    expect(await page.locator('.entete .titres p').textContent()).toBe('Foyer Maison Test · 5 volets');
+    await page.waitForSelector(tuile('v-salon-1'));
+    serveur.controle.viderRequetes();
+    await enregistrerSuivi(page, 'v-salon-1');
+    await page.locator(`${tuile('v-salon-1')} button.cmd.down`).click();
+    await attendreFin(page);
+    const r = await releve(page);
+    const textes = r.filter((x) => x.visible).map((x) => x.texte);
+    expect(textes.slice(0, 3)).toEqual(['Envoyé', 'Reçu', 'Exécuté']);
+    expect(r.some((x) => x.err)).toBe(false);
+    expect(r.find((x) => x.texte === 'Envoyé')!.t).toBeLessThan(150);
+
+    const envoi = serveur.controle.requetes.find((q) => q.methode === 'POST' && q.chemin.endsWith('/commandes'));
+    expect(JSON.parse(envoi!.corps.toString())).toEqual({ cible: { type: 'volet', id: 'v-salon-1' }, action: 'descendre' });
+    // The shutter's movement and the journal entry came back over the stream.
+    expect(await page.locator(`${tuile('v-salon-1')} .derniere b`).textContent()).toBe('descendre');
+    await page.waitForFunction(() => document.querySelector('.journal ol li')?.textContent?.includes('exécuté'));
+    await page.close();
+  });
+
+  it('a command the server refuses shows Carte injoignable and the server’s message', async () => {
+    const page = await ouvrir();
+    await page.waitForSelector(tuile('v-cuisine'));
+    serveur.controle.forcer({
+      methode: 'POST',
+      chemin: '/api/v1/foyers/f-maison/commandes',
+      statut: 403,
+      corps: { detail: { motif: 'interdit', message: 'Vous ne pouvez pas commander ce volet.' } },
+    });
+    await enregistrerSuivi(page, 'v-cuisine');
+    await page.locator(`${tuile('v-cuisine')} button.cmd.up`).click();
+    await page.waitForSelector(`${tuile('v-cuisine')} .suivi.err`, { timeout: 3000 });
+    expect(await page.locator(`${tuile('v-cuisine')} .suivi .lib`).textContent()).toBe('Carte injoignable');
+    await page.waitForSelector('.toast.erreur');
+    expect(await page.locator('.toast.erreur').textContent()).toContain('Vous ne pouvez pas commander ce volet.');
+    await attendreFin(page);
+    await page.close();
+  });
+
+  it('a shutter the member may not command fails on its channel', async () => {
+    const page = await ouvrir('membre');
+    await page.waitForSelector(tuile('v-cuisine'));
+    await page.locator(`${tuile('v-cuisine')} button.cmd.down`).click();
+    await page.waitForSelector(`${tuile('v-cuisine')} .suivi.err`, { timeout: 3000 });
+    expect(await page.locator(`${tuile('v-cuisine')} .suivi .lib`).textContent()).toBe('Carte injoignable');
+    await page.waitForSelector('.toast.erreur');
+    expect(await page.locator('.toast.erreur').textContent()).toContain('non exécuté');
+    await page.close();
+  });
+
+  it('a shutter on an offline board turns to failure when the server reports it', async () => {
+    serveur.controle.carteHorsLigne('c-etage');
+    const page = await ouvrir();
+    await page.waitForSelector(tuile('v-chambre'));
+    await enregistrerSuivi(page, 'v-chambre');
+    await page.locator(`${tuile('v-chambre')} button.cmd.up`).click();
+    await page.waitForSelector(`${tuile('v-chambre')} .suivi.err`, { timeout: 4000 });
+    const r = await releve(page);
+    expect(r.find((x) => x.err)!.t).toBeGreaterThan(1200);
+    expect(r.filter((x) => x.visible && !x.err).map((x) => x.texte)).toEqual(['Envoyé']);
+    await page.close();
+  });
+});
