@@ -4,19 +4,6 @@
 import { App } from '@capacitor/app';
 import { StatusBar, Style } from '@capacitor/status-bar';
 
-type Desabonner = () => Promise<void>;
-
-interface ModuleEvenements {
-  ecouter<T>(
-    evenement: string,
-    rappel: (e: { event: string; payload: T }) => void,
-    options?: { cible?: string },
-  ): Promise<Desabonner>;
-}
-
-// The shell's event module is loaded on demand, as its own script chunk.
-const MODULES_PONT = import.meta.glob<ModuleEvenements>('../pont/evenements.ts');
-
 /**
  * Subscribes to the desktop shell's global event "commande-rapide". Resolves
  * to the unsubscribe function, or null when the event module cannot be loaded
@@ -24,9 +11,8 @@ const MODULES_PONT = import.meta.glob<ModuleEvenements>('../pont/evenements.ts')
  */
 export async function ecouterCommandeRapide(rappel: (payload: unknown) => void): Promise<(() => void) | null> {
   try {
-    const charger = MODULES_PONT['../pont/evenements.ts'];
-    if (!charger) return null;
-    const { ecouter } = await charger();
+    // The shell's event module is loaded on demand, as its own script chunk.
+    const { ecouter } = await import('../pont/evenements');
     const desabonner = await ecouter<unknown>('commande-rapide', (e) => rappel(e?.payload));
     return () => {
       desabonner().catch(() => {});

@@ -1,5 +1,6 @@
 // The application as the page's script starts it, for the frame's browser
-// tests, plus a handle on the stores and a way to open real sheets.
+// tests, plus a handle on the stores, a way to open real sheets and the
+// desktop shell's event module.
 import { mount, unmount } from 'svelte';
 import { lancerApplication } from '../../src/cadre/lancement';
 import { etat } from '../../src/etat/etat';
@@ -15,4 +16,7 @@ function ouvrirFeuille(titre: string): void {
   });
 }
 
-Object.assign(window, { __cadre: { etat, apparence, ouvrirFeuille } });
+// The shell's event module, loaded on demand as the frame loads it (one module instance).
+const evenements = () => import('../../src/pont/evenements');
+
+Object.assign(window, { __cadre: { etat, apparence, ouvrirFeuille, evenements } });
