@@ -15,3 +15,10 @@ endif()
 if(NOT TARVANE_PAGE_VERSIONS MATCHES "^https://[^/]+/.+/src/branch/versions$")
   message(FATAL_ERROR "TARVANE_PAGE_VERSIONS must be an https address ending in /src/branch/versions")
 endif()
+
+# The running version the self-update compares the feed with.
+if(DEFINED TARVANE_VERSION)
+  set(TARVANE_VERSION_PROGRAMME ${TARVANE_VERSION})
+else()
+  set(TARVANE_VERSION_PROGRAMME ${PROJECT_VERSION})
+endif()

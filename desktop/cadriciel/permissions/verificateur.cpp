@@ -11,12 +11,12 @@ Resultat<const Entree*> Verificateur::entree(std::string_view commande,
                                              const pont::Appelant& appelant) const {
   const std::string cle(commande);
   if (std::find(table_.refusees.begin(), table_.refusees.end(), cle) != table_.refusees.end())
-    return erreur(cle + " denied");
+    return erreur(cle + " denied for window \"" + appelant.fenetre + "\"");
   const auto trouvee =
       std::lower_bound(table_.autorisees.begin(), table_.autorisees.end(), commande,
                        [](const Entree& e, std::string_view cherchee) { return e.cle < cherchee; });
   if (trouvee == table_.autorisees.end() || trouvee->cle != commande)
-    return erreur(cle + " not allowed: no grant holds this command");
+    return erreur(pont::motifRefus(commande, appelant));
   // The origin is compared as text: the web view reports it in its one serialised form.
   const bool locale =
       trouvee->locale && !origine_locale_.empty() && appelant.origine == origine_locale_;

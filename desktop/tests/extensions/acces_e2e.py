@@ -51,31 +51,36 @@ class Acces(unittest.TestCase):
                 self.assertEqual(appeler(pilote, "plugin:window|is_visible")["texte"], "true")
                 self.assertEqual(appeler(pilote, "plugin:window|inner_size")["texte"], taille)
 
-                # An iframe of another origin (an opaque one), even handed the key, gets nothing.
+                # An iframe of the program's own page gets no desktop global, and its calls,
+                # made with its own fetch, are refused however the key is guessed.
                 resultat = pilote.executer_async("""
                   const [adresse, fini] = arguments;
                   const cadre = document.createElement('iframe');
-                  cadre.setAttribute('sandbox', 'allow-scripts');
-                  cadre.srcdoc = `<script>
-                    addEventListener('message', (e) => {
-                      const [cle, adresse] = e.data;
-                      const essais = [['plugin:window|is_maximized', {}],
-                                      ['plugin:opener|open_url', {url: adresse}]];
-                      Promise.all(essais.map(([cmd, args]) =>
-                        fetch('ipc://localhost/' + encodeURIComponent(cmd), {method: 'POST',
-                              headers: {'Content-Type': 'text/plain'},
-                              body: JSON.stringify({cmd, cle, args})})
-                          .then(async r => ({ok: r.ok, texte: await r.text()}))
-                          .catch(e => ({ok: false, texte: 'fetch: ' + e}))))
-                        .then(r => parent.postMessage({ok: r.map(x => x.ok), cadre: window.__TARVANE_BUREAU__ === undefined}, '*'));
-                    });
-                  <\\/script>`;
-                  addEventListener('message', (e) => { if (e.source === cadre.contentWindow) fini(e.data); });
-                  cadre.onload = () => cadre.contentWindow.postMessage([window.__TARVANE_BUREAU__.cle, adresse], '*');
+                  cadre.src = 'index.html';
+                  cadre.onload = async () => {
+                    const fenetre = cadre.contentWindow;
+                    const essais = [['plugin:window|is_maximized', {}, ''],
+                                    ['plugin:opener|open_url', {url: adresse}, 'devine']];
+                    const reponses = [];
+                    for (const [cmd, args, cle] of essais) {
+                      try {
+                        const r = await fenetre.fetch('ipc://localhost/' + encodeURIComponent(cmd), {method: 'POST',
+                            headers: {'Content-Type': 'text/plain'}, body: JSON.stringify({cmd, cle, args})});
+                        reponses.push({ok: r.ok, texte: await r.text()});
+                      } catch (e) {
+                        reponses.push({ok: false, texte: 'fetch: ' + e});
+                      }
+                    }
+                    fini({reponses, global: fenetre.__TARVANE_BUREAU__ !== undefined});
+                  };
                   document.body.appendChild(cadre);
                 """, PAGE_VERSIONS)
-                self.assertEqual(resultat["ok"], [False, False], resultat)
-                self.assertTrue(resultat["cadre"], "the desktop global must not reach an iframe")
+                self.assertFalse(resultat["global"], "the desktop global must not reach an iframe")
+                for (commande, reponse) in zip(["plugin:window|is_maximized", "plugin:opener|open_url"],
+                                               resultat["reponses"]):
+                    self.assertFalse(reponse["ok"], reponse)
+                    self.assertIn(commande, reponse["texte"])
+                    self.assertIn("other than the top frame", reponse["texte"])
 
                 # A call without the top frame's key is refused too.
                 r = pilote.executer_async("""

@@ -3,14 +3,42 @@
 
 #include <algorithm>
 
+#include "app/application.hpp"
 #include "majauto/greffon.hpp"
 #include "ouvreur/ouvreur.hpp"
 #include "permissions/table.hpp"
 #include "permissions/verificateur.hpp"
 #include "raccords/reglages.hpp"
 #include "relance/relance.hpp"
+#include "requetes/requetes.hpp"
 
 namespace tarvane::raccords {
+namespace {
+
+// The self-update plugin, which also brings in the framework's read-only app and window
+// queries when it joins the running application (the shell adds no other plugin then).
+class MiseAJourEtRequetes final : public cadriciel::Greffon {
+ public:
+  explicit MiseAJourEtRequetes(std::unique_ptr<cadriciel::Greffon> mise_a_jour)
+      : mise_a_jour_(std::move(mise_a_jour)) {}
+  std::string nom() const override { return mise_a_jour_->nom(); }
+  cadriciel::Resultat<void> enregistrer(cadriciel::pont::RegistreCommandes& registre) override {
+    return mise_a_jour_->enregistrer(registre);
+  }
+  cadriciel::Resultat<void> demarrer(cadriciel::Application& application) override {
+    if (auto r = mise_a_jour_->demarrer(application); !r) return r;
+    if (auto r =
+            application.ajouterGreffon(std::make_unique<cadriciel::requetes::GreffonApplication>());
+        !r)
+      return r;
+    return application.ajouterGreffon(std::make_unique<cadriciel::requetes::GreffonFenetre>());
+  }
+
+ private:
+  std::unique_ptr<cadriciel::Greffon> mise_a_jour_;
+};
+
+}  // namespace
 
 std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(
     const std::string& origineLocale) {
@@ -38,8 +66,8 @@ cadriciel::Resultat<std::unique_ptr<cadriciel::Greffon>> greffonMiseAJour() {
   if (!reglages) return reglages.erreur();
   auto mise_a_jour = cadriciel::majauto::MiseAJourAuto::creer(std::move(reglages).valeur());
   if (!mise_a_jour) return mise_a_jour.erreur();
-  return std::unique_ptr<cadriciel::Greffon>(
-      std::make_unique<cadriciel::majauto::GreffonMiseAJour>(std::move(mise_a_jour).valeur()));
+  return std::unique_ptr<cadriciel::Greffon>(std::make_unique<MiseAJourEtRequetes>(
+      std::make_unique<cadriciel::majauto::GreffonMiseAJour>(std::move(mise_a_jour).valeur())));
 }
 
 }  // namespace tarvane::raccords
