@@ -150,6 +150,25 @@ describe('layout editing', () => {
       expect(ids[0]).toBe('tous');
     }, { hauteur: 2600 }));
 
+  it('an empty main column takes a block dropped on it; Par défaut brings the default layout back', () =>
+    avec(
+      async (page) => {
+        await magasins(page, "apparence.config.accueil.forEach((b) => (b.colonne = 'laterale'))");
+        await page.locator('.perso-btn').click();
+        const vide = page.locator('.vide-col');
+        await vide.waitFor();
+        expect(await vide.textContent()).toBe('Colonne principale vide : glissez un bloc ici.');
+        const vers = await centre(page, '.vide-col');
+        await glisser(page, await centre(page, '[data-bloc="prochaines"] .poignee'), vers);
+        expect(await magasins(page, 'apparence.bloc("prochaines").colonne')).toBe('principale');
+        expect(await page.locator('.grille [data-bloc="prochaines"]').count()).toBe(1);
+        await page.locator('.barre-edition button', { hasText: 'Par défaut' }).click();
+        expect(await magasins(page, 'apparence.bloc("journal").colonne')).toBe('laterale');
+        expect(await magasins(page, 'apparence.bloc("scenes").colonne')).toBe('principale');
+      },
+      { hauteur: 2600 },
+    ));
+
   it('the content of a block is inert while editing', () =>
     avec(async (page) => {
       await page.locator('.perso-btn').click();
@@ -183,6 +202,59 @@ describe('layout editing', () => {
       expect(await page.locator('.barre-edition').textContent()).toContain('1 bloc masqué.');
       await page.locator('.barre-edition .bouton.primaire').click();
       expect(await page.locator('[data-bloc="piece:salon"]').count()).toBe(0);
+    }));
+});
+
+describe('status banners', () => {
+  const aujourdhui = `(() => { const d = new Date(); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`;
+
+  it('a suspended day offers Réactiver, which clears it', () =>
+    avec(async (page) => {
+      await magasins(page, `etat.reglages.suspenduJour = ${aujourdhui}`);
+      const bandeau = page.locator('.bandeau.warn');
+      await bandeau.waitFor();
+      expect(await bandeau.locator('b').textContent()).toBe('Automatismes suspendus aujourd’hui');
+      await bandeau.locator('button', { hasText: 'Réactiver' }).click();
+      await bandeau.waitFor({ state: 'detached' });
+      expect(await magasins(page, 'etat.reglages.suspenduJour')).toBeNull();
+      expect(await page.locator('.toast.ok').textContent()).toContain('Automatismes réactivés');
+    }));
+
+  it('automations off until a later date say so, and Réactiver lifts both before announcing it', () =>
+    avec(async (page) => {
+      await magasins(
+        page,
+        `(etat.reglages.suspenduJour = ${aujourdhui}, etat.reglages.desactiveJusqua = new Date(new Date().getFullYear(), new Date().getMonth(), new Date().getDate() + 3).getTime())`,
+      );
+      const bandeau = page.locator('.bandeau.warn');
+      await bandeau.waitFor();
+      expect(await bandeau.locator('b').textContent()).toBe('Automatismes désactivés');
+      const attendu = await page.evaluate(() => {
+        const d = new Date();
+        return new Date(d.getFullYear(), d.getMonth(), d.getDate() + 3).toLocaleDateString('fr-FR', {
+          weekday: 'long',
+          day: 'numeric',
+          month: 'long',
+        });
+      });
+      expect(await bandeau.textContent()).toContain(`Aucune action automatique ne sera lancée avant le ${attendu}.`);
+      await bandeau.locator('button', { hasText: 'Réactiver' }).click();
+      await bandeau.waitFor({ state: 'detached' });
+      expect(await magasins(page, '[etat.reglages.suspenduJour, etat.reglages.desactiveJusqua]')).toEqual([null, null]);
+      expect(await page.locator('.toast.ok').allTextContents()).toEqual([expect.stringContaining('Automatismes réactivés')]);
+    }));
+
+  it('no board shows its banner and chip; editing hides the banners', () =>
+    avec(async (page) => {
+      await magasins(page, 'etat.cartes = []');
+      const bandeau = page.locator('.bandeau.warn');
+      await bandeau.waitFor();
+      expect(await bandeau.locator('b').textContent()).toBe('Aucune carte dans ce foyer');
+      expect(await page.locator('.chip.etat').textContent()).toContain('Aucune carte');
+      expect(await page.locator('.chip.etat .dot.off').count()).toBe(1);
+      await page.locator('.perso-btn').click();
+      expect(await page.locator('.bandeau').count()).toBe(0);
+      expect(await page.locator('.chip.etat').count()).toBe(0);
     }));
 });
 
