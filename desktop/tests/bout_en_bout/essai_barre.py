@@ -161,16 +161,18 @@ class Barre(unittest.TestCase):
         self.assertEqual(r, {"gele": True, "fenetre": "main", "cle": 64, "cadre": True})
 
     def test_le_pont_refuse_ce_qui_n_est_pas_accorde(self):
+        # The checker's wording is its own; a refusal is a 400 that names the command.
         cas = [
-            ("plugin:window|close", {}, None,
-             'plugin:window|close not allowed for window "main" and origin "tarvane://localhost"'),
-            ("plugin:event|listen", {"evenement": "commande-rapide", "canal": "__CANAL__:9"}, "cle-fausse",
-             "plugin:event|listen not allowed from a frame other than the top frame"),
+            ("plugin:window|close", {}, None),
+            ("plugin:window|set_size", {"width": 10, "height": 10}, None),
+            ("plugin:event|listen", {"evenement": "commande-rapide", "canal": "__CANAL__:9"}, "cle-fausse"),
+            ("plugin:event|listen", {"evenement": "commande-rapide", "canal": "__CANAL__:9"}, ""),
         ]
-        for commande, args, cle, motif in cas:
-            with self.subTest(commande=commande):
+        for commande, args, cle in cas:
+            with self.subTest(commande=commande, cle=cle):
                 r = self.web.executer_async(APPEL, commande, args, cle)
-                self.assertEqual(r, {"statut": 400, "corps": motif})
+                self.assertEqual(r["statut"], 400, r)
+                self.assertIn(commande + " not allowed", r["corps"])
         vide = self.web.executer_async("""const fin = arguments[arguments.length - 1];
             fetch('ipc://localhost/', {method: 'POST', body: ''}).then(async r => fin([r.status, await r.text()]));""")
         self.assertEqual(vide, [400, "empty bridge message"])

@@ -1,0 +1,42 @@
+// The benchmark's floor: a bare GTK window with a WebKitGTK web view on a blank page (one
+// dot, so that the page has a first contentful paint), drivable by WebKitWebDriver.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "gtk/gobjet.hpp"
+
+namespace {
+
+using cadriciel::gtk::ObjetG;
+
+constexpr char PAGE[] = "<!doctype html><html><head><title>nue</title></head><body><p>.</p></body></html>";
+
+WebKitWebView* vue_cb(WebKitAutomationSession*, gpointer vue) { return WEBKIT_WEB_VIEW(vue); }
+
+void automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer vue) {
+  WebKitApplicationInfo* infos = webkit_application_info_new();
+  webkit_application_info_set_name(infos, "fenetre-nue");
+  webkit_automation_session_set_application_info(session, infos);
+  webkit_application_info_unref(infos);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(vue_cb), vue);
+}
+
+}  // namespace
+
+int main() {
+  if (!gtk_init_check(nullptr, nullptr)) return 1;
+  auto contexte = ObjetG<WebKitWebContext>::adopter(webkit_web_context_new());
+  webkit_web_context_set_automation_allowed(contexte.get(), TRUE);
+  GtkWidget* fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(fenetre), "nue");
+  gtk_window_set_default_size(GTK_WINDOW(fenetre), 1100, 760);
+  GtkWidget* vue = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexte.get(),
+                                           "is-controlled-by-automation", TRUE, nullptr));
+  g_signal_connect(contexte.get(), "automation-started", G_CALLBACK(automatisation_cb), vue);
+  gtk_container_add(GTK_CONTAINER(fenetre), vue);
+  g_signal_connect(fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(vue), PAGE, "about:blank");
+  gtk_widget_show_all(fenetre);
+  gtk_main();
+  return 0;
+}
