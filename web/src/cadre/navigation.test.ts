@@ -10,6 +10,8 @@ import {
   libelleCommandeRapide,
   ongletsVisibles,
   premierEcran,
+  retourArriere,
+  type ChaineRetour,
   type EtatSession,
 } from './navigation';
 
@@ -147,5 +149,34 @@ describe('tray command', () => {
   it('labels the journal entry', () => {
     expect(libelleCommandeRapide('monter')).toBe('Tous · monter (barre système)');
     expect(libelleCommandeRapide('descendre')).toBe('Tous · descendre (barre système)');
+  });
+});
+
+describe('back chain', () => {
+  function chaine(changement: Partial<ChaineRetour> & { feuille?: boolean }) {
+    const fait: string[] = [];
+    const { feuille = false, ...reste } = changement;
+    const c: ChaineRetour = {
+      fermerDerniereFeuille: () => (feuille ? (fait.push('feuille'), true) : false),
+      edition: false,
+      quitterEdition: () => fait.push('edition'),
+      connecte: true,
+      ecran: 'journal',
+      premier: 'accueil',
+      aller: (id) => fait.push('aller ' + id),
+      ...reste,
+    };
+    return { resultat: retourArriere(c), fait };
+  }
+
+  it.each([
+    ['a sheet open closes it first', { feuille: true, edition: true }, true, ['feuille']],
+    ['layout editing is left next', { edition: true }, true, ['edition']],
+    ['another screen goes to the first one', {}, true, ['aller accueil']],
+    ['the first screen handles nothing', { ecran: 'accueil' }, false, []],
+    ['signed out handles nothing', { connecte: false }, false, []],
+    ['the first tab is the target', { premier: 'planning' as const, ecran: 'accueil' }, true, ['aller planning']],
+  ])('%s', (_cas, changement, resultat, fait) => {
+    expect(chaine(changement)).toEqual({ resultat, fait });
   });
 });

@@ -87,3 +87,34 @@ export function commandeRapideAdmise(etat: EtatSession): boolean {
 export function libelleCommandeRapide(action: Action): string {
   return 'Tous · ' + action + ' (barre système)';
 }
+
+/** What the back chain may act on. */
+export interface ChaineRetour {
+  fermerDerniereFeuille(): boolean;
+  edition: boolean;
+  quitterEdition(): void;
+  /** A member is signed in and the application is shown. */
+  connecte: boolean;
+  ecran: string;
+  /** The first visible tab, or the home screen. */
+  premier: IdEcran;
+  aller(id: IdEcran): void;
+}
+
+/**
+ * The Android back button, in order: close the most recent sheet, leave the
+ * layout editing, go back to the first screen. False when nothing acted (the
+ * host then minimises the application).
+ */
+export function retourArriere(c: ChaineRetour): boolean {
+  if (c.fermerDerniereFeuille()) return true;
+  if (c.edition) {
+    c.quitterEdition();
+    return true;
+  }
+  if (c.connecte && c.ecran !== c.premier) {
+    c.aller(c.premier);
+    return true;
+  }
+  return false;
+}
