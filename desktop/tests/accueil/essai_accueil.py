@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""The home screen in the real program's WebKitGTK window (automation build under Xvfb,
+driven through WebKitWebDriver): a shutter tile's live progress in the demonstration
+household, and moving a block by dragging its handle, kept after a reload."""
+import json
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bout_en_bout"))
+from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+
+PROGRAMME = os.environ["TARVANE_ESSAI"]
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+ACCUEIL_PRET = ("return !!document.querySelector('.disposition .volet') && "
+                "!document.querySelector('.chargement');")
+
+# Records every change of one tile's progress strip, with its time (ms) from the start.
+ENREGISTRER = """const tuile = document.querySelector(`.volet[data-volet="${arguments[0]}"]`);
+const lib = tuile.querySelector('.suivi .lib'), suivi = tuile.querySelector('.suivi');
+const t0 = performance.now(), releve = [];
+const noter = () => {
+  const e = {t: performance.now() - t0, texte: lib.textContent, visible: suivi.classList.contains('visible'),
+             err: suivi.classList.contains('err')};
+  const d = releve[releve.length - 1];
+  if (!d || d.texte !== e.texte || d.visible !== e.visible || d.err !== e.err) releve.push(e);
+};
+noter();
+new MutationObserver(noter).observe(tuile, {subtree: true, childList: true, characterData: true, attributes: true});
+window.releveSuivi = releve;"""
+
+ORDRE = ("const e = JSON.parse(localStorage.getItem('fv.perso.m1') || 'null');"
+         "return e ? e.config.accueil.map((b) => b.id) : null;")
+
+
+class Accueil(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.env = Environnement(veilleur=True).__enter__()
+        try:
+            cls.web = PiloteWeb(cls.env, PROGRAMME)
+            attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
+            # Enter the demonstration household as a returning member would.
+            cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
+                             "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
+            attendre(lambda: cls.web.executer(ACCUEIL_PRET), 30, message="the home screen")
+        except BaseException:
+            cls.env.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.web.fermer()
+        cls.env.__exit__(None, None, None)
+
+    def element(self, selecteur):
+        reponse = self.web._http("POST", f"/session/{self.web.session}/element",
+                                 {"using": "css selector", "value": selecteur})
+        return reponse["value"][ELEMENT]
+
+    def cliquer(self, selecteur):
+        self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur)}/click", {})
+
+    def actions(self, etapes):
+        self.web._http("POST", f"/session/{self.web.session}/actions", {"actions": [{
+            "type": "pointer", "id": "souris", "parameters": {"pointerType": "mouse"}, "actions": etapes}]})
+        self.web._http("DELETE", f"/session/{self.web.session}/actions")
+
+    def test_1_la_tuile_suit_la_commande(self):
+        self.web.executer(ENREGISTRER, "s3")
+        self.cliquer('.volet[data-volet="s3"] button.cmd.down')
+        attendre(lambda: self.web.executer(
+            "const r = window.releveSuivi; return r.length > 3 && !r[r.length - 1].visible;"), 8,
+            message="the end of the command")
+        releve = self.web.executer("return window.releveSuivi;")
+        quand = {e["texte"]: e["t"] for e in reversed(releve) if e["visible"]}
+        montres = [e["texte"] for e in releve if e["visible"]]
+        self.assertEqual(montres[:3], ["Envoyé", "Reçu", "Exécuté"], releve)
+        self.assertFalse(any(e["err"] for e in releve))
+        self.assertGreaterEqual(quand["Reçu"] - quand["Envoyé"], 140)
+        self.assertLess(quand["Reçu"] - quand["Envoyé"], 420)
+        self.assertGreater(quand["Exécuté"] - quand["Reçu"], 400)
+        self.assertLess(quand["Exécuté"] - quand["Reçu"], 700)
+        self.assertGreater(releve[-1]["t"] - quand["Exécuté"], 2000)
+        self.assertEqual(self.web.executer(
+            "return document.querySelector('.volet[data-volet=\"s3\"] .derniere b').textContent"), "descendre")
+
+    def test_2_glisser_un_bloc_par_sa_poignee(self):
+        self.cliquer(".perso-btn")
+        attendre(lambda: self.web.executer("return !!document.querySelector('.barre-edition')"),
+                 message="edit mode")
+        avant = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')]"
+                                  ".map((e) => e.dataset.bloc);")
+        self.assertEqual(avant[:2], ["scenes", "prochaines"])
+        poignee = self.element('[data-bloc="prochaines"] .poignee')
+        cible = self.element('[data-bloc="scenes"]')
+        self.actions([
+            {"type": "pointerMove", "origin": {ELEMENT: poignee}, "x": 0, "y": 0, "duration": 0},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerMove", "origin": "pointer", "x": 4, "y": 4, "duration": 50},
+            {"type": "pointerMove", "origin": "pointer", "x": 0, "y": -10, "duration": 50},
+            {"type": "pointerMove", "origin": {ELEMENT: cible}, "x": 0, "y": 0, "duration": 300},
+            {"type": "pointerMove", "origin": {ELEMENT: cible}, "x": 5, "y": 2, "duration": 50},
+            {"type": "pointerUp", "button": 0},
+        ])
+        apres = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')]"
+                                  ".map((e) => e.dataset.bloc);")
+        self.assertEqual(apres[:2], ["prochaines", "scenes"])
+        self.cliquer(".barre-edition .bouton.primaire")
+        attendre(lambda: self.web.executer("return !document.querySelector('.barre-edition')"),
+                 message="edit mode left")
+        self.assertEqual(self.web.executer(ORDRE)[:2], ["prochaines", "scenes"])
+        self.web.executer("location.reload();")
+        attendre(lambda: self.web.executer(ACCUEIL_PRET), 30, message="the home screen again")
+        ids = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')].map((e) => e.dataset.bloc);")
+        self.assertEqual(ids[:2], ["prochaines", "scenes"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
