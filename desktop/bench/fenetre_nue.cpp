@@ -9,7 +9,8 @@ namespace {
 
 using cadriciel::gtk::ObjetG;
 
-constexpr char PAGE[] = "<!doctype html><html><head><title>nue</title></head><body><p>.</p></body></html>";
+constexpr char PAGE[] =
+    "<!doctype html><html><head><title>nue</title></head><body><p>.</p></body></html>";
 
 WebKitWebView* vue_cb(WebKitAutomationSession*, gpointer vue) { return WEBKIT_WEB_VIEW(vue); }
 

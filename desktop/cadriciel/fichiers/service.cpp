@@ -83,10 +83,17 @@ std::string_view typeContenu(std::string_view chemin) {
     std::string_view extension, type;
   };
   static constexpr Type TYPES[] = {
-      {".html", "text/html"},      {".js", "text/javascript"},   {".mjs", "text/javascript"},
-      {".css", "text/css"},        {".svg", "image/svg+xml"},    {".json", "application/json"},
-      {".woff2", "font/woff2"},    {".woff", "font/woff"},       {".png", "image/png"},
-      {".ico", "image/x-icon"},    {".webmanifest", "application/manifest+json"},
+      {".html", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".svg", "image/svg+xml"},
+      {".json", "application/json"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".png", "image/png"},
+      {".ico", "image/x-icon"},
+      {".webmanifest", "application/manifest+json"},
       {".txt", "text/plain"},
   };
   for (const auto& t : TYPES) {
@@ -142,8 +149,9 @@ std::string composerPolitique(std::string_view politique,
 Resultat<std::string> decompresser(const Entree& entree) {
   std::string sortie(entree.tailleServie, '\0');
   std::size_t taille = sortie.size();
-  const auto etat = BrotliDecoderDecompress(entree.compresse.size(), entree.compresse.data(), &taille,
-                                            reinterpret_cast<std::uint8_t*>(sortie.data()));
+  const auto etat =
+      BrotliDecoderDecompress(entree.compresse.size(), entree.compresse.data(), &taille,
+                              reinterpret_cast<std::uint8_t*>(sortie.data()));
   if (etat != BROTLI_DECODER_RESULT_SUCCESS || taille != entree.tailleServie) {
     return erreur("embedded file " + std::string(entree.chemin) + " is corrupt");
   }

@@ -7,7 +7,8 @@
 
 namespace cadriciel::gtk {
 
-Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application, DescriptionBarre description) {
+Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
+                                                    DescriptionBarre description) {
   if (description.id.empty()) return erreur("the tray icon has no identifier");
   std::unique_ptr<BarreAyi> barre(new BarreAyi());
   barre->application_ = &application;
@@ -22,7 +23,8 @@ Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
       if (e->id.empty()) return erreur("a menu item has no identifier");
       element = gtk_menu_item_new_with_label(e->texte.c_str());
       gtk_widget_set_sensitive(element, e->actif);
-      auto& lien = barre->elements_.emplace_back(std::make_unique<Element>(Element{barre.get(), e->id}));
+      auto& lien =
+          barre->elements_.emplace_back(std::make_unique<Element>(Element{barre.get(), e->id}));
       g_signal_connect(element, "activate", G_CALLBACK(activation_cb), lien.get());
     } else {
       element = gtk_separator_menu_item_new();
@@ -47,7 +49,8 @@ Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
     }
     nomIcone = d.id;
   }
-  AppIndicator* indicateur = app_indicator_new(d.id.c_str(), nomIcone.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  AppIndicator* indicateur =
+      app_indicator_new(d.id.c_str(), nomIcone.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicateur) return erreur("cannot create the tray icon");
   barre->indicateur_ = ObjetG<GObject>::adopter(G_OBJECT(indicateur));
   if (!barre->dossierIcone_.empty()) {

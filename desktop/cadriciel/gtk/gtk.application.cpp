@@ -28,8 +28,8 @@ Constructeur& Constructeur::installation(Installation installation) {
 }
 
 Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
-  auto application = std::make_unique<gtk::ApplicationGtk>(std::move(contexte), std::move(greffons_),
-                                                            std::move(installation_));
+  auto application = std::make_unique<gtk::ApplicationGtk>(
+      std::move(contexte), std::move(greffons_), std::move(installation_));
   if (auto pret = application->preparer(); !pret) return pret.erreur();
   return std::unique_ptr<ApplicationConstruite>(std::move(application));
 }
@@ -43,7 +43,8 @@ struct LibererOctets {
   void operator()(GBytes* octets) const { g_bytes_unref(octets); }
 };
 
-void repondre(WebKitURISchemeRequest* requete, int statut, const std::string& type, const std::string& corps,
+void repondre(WebKitURISchemeRequest* requete, int statut, const std::string& type,
+              const std::string& corps,
               const std::vector<std::pair<std::string, std::string>>& entetes) {
   std::unique_ptr<GBytes, LibererOctets> octets(g_bytes_new(corps.data(), corps.size()));
   auto flux = ObjetG<GInputStream>::adopter(g_memory_input_stream_new_from_bytes(octets.get()));
@@ -53,7 +54,8 @@ void repondre(WebKitURISchemeRequest* requete, int statut, const std::string& ty
   webkit_uri_scheme_response_set_content_type(reponse.get(), type.c_str());
   SoupMessageHeaders* champs = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(champs, "Content-Type", type.c_str());
-  for (const auto& [nom, valeur] : entetes) soup_message_headers_append(champs, nom.c_str(), valeur.c_str());
+  for (const auto& [nom, valeur] : entetes)
+    soup_message_headers_append(champs, nom.c_str(), valeur.c_str());
   webkit_uri_scheme_response_set_http_headers(reponse.get(), champs);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(requete, reponse.get());
 }
@@ -63,7 +65,8 @@ Resultat<void> dossierPrive(const std::string& chemin) {
   if (g_mkdir_with_parents(chemin.c_str(), 0700) != 0) {
     return erreur("cannot create " + chemin + ": " + g_strerror(errno));
   }
-  if (g_chmod(chemin.c_str(), 0700) != 0) return erreur("cannot protect " + chemin + ": " + g_strerror(errno));
+  if (g_chmod(chemin.c_str(), 0700) != 0)
+    return erreur("cannot protect " + chemin + ": " + g_strerror(errno));
   return {};
 }
 
@@ -126,7 +129,8 @@ Resultat<void> ApplicationGtk::preparer() {
 
   auto gestionnaire = ObjetG<WebKitWebsiteDataManager>::adopter(webkit_website_data_manager_new(
       "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  web_ = ObjetG<WebKitWebContext>::adopter(webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
+  web_ = ObjetG<WebKitWebContext>::adopter(
+      webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
   webkit_web_context_set_cache_model(web_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web_.get(), SCHEMA, schema_cb, this, nullptr);
   webkit_web_context_register_uri_scheme(web_.get(), SCHEMA_PONT, pont_cb, this, nullptr);
@@ -255,7 +259,8 @@ bool ApplicationGtk::adresseAdmise(const char* uri) const {
   ErreurG e;
   GUri* lue = g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie());
   if (!lue) return false;
-  std::string origine = std::string(g_uri_get_scheme(lue)) + "://" + (g_uri_get_host(lue) ? g_uri_get_host(lue) : "");
+  std::string origine =
+      std::string(g_uri_get_scheme(lue)) + "://" + (g_uri_get_host(lue) ? g_uri_get_host(lue) : "");
   if (g_uri_get_port(lue) > 0) origine += ":" + std::to_string(g_uri_get_port(lue));
   const bool sansUtilisateur = g_uri_get_userinfo(lue) == nullptr;
   g_uri_unref(lue);
@@ -281,8 +286,9 @@ void ApplicationGtk::servirFichier(WebKitURISchemeRequest* requete) {
   const char* uri = webkit_uri_scheme_request_get_uri(requete);
   ErreurG e;
   GUri* lue = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie()) : nullptr;
-  const bool bonHote = lue && g_uri_get_host(lue) && std::string_view(g_uri_get_host(lue)) == HOTE &&
-                       g_uri_get_port(lue) == -1 && g_uri_get_userinfo(lue) == nullptr;
+  const bool bonHote = lue && g_uri_get_host(lue) &&
+                       std::string_view(g_uri_get_host(lue)) == HOTE && g_uri_get_port(lue) == -1 &&
+                       g_uri_get_userinfo(lue) == nullptr;
   const std::string chemin = lue ? g_uri_get_path(lue) : "";
   if (lue) g_uri_unref(lue);
   if (!bonHote) {
@@ -323,7 +329,8 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
     return;
   }
   std::string corps;
-  if (auto flux = ObjetG<GInputStream>::partager(webkit_uri_scheme_request_get_http_body(requete))) {
+  if (auto flux =
+          ObjetG<GInputStream>::partager(webkit_uri_scheme_request_get_http_body(requete))) {
     char tampon[16384];
     for (;;) {
       const gssize lu = g_input_stream_read(flux.get(), tampon, sizeof tampon, nullptr, nullptr);
@@ -336,7 +343,8 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
   auto garde = ObjetG<WebKitURISchemeRequest>::partager(requete);
   pont::Reponse reponse([this, garde, cors](bool ok, std::string texte) {
     auto finir = [garde, cors, ok, texte = std::move(texte)] {
-      repondre(garde.get(), ok ? 200 : 400, ok ? "application/json" : "text/plain; charset=utf-8", texte, cors);
+      repondre(garde.get(), ok ? 200 : 400, ok ? "application/json" : "text/plain; charset=utf-8",
+               texte, cors);
     };
     if (g_main_context_is_owner(g_main_context_default())) {
       finir();
@@ -347,12 +355,14 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
   pont_.traiter(*this, vue->identite(), origine, corps, std::move(reponse));
 }
 
-void ApplicationGtk::automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer donnee) {
+void ApplicationGtk::automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session,
+                                       gpointer donnee) {
   auto* application = static_cast<ApplicationGtk*>(donnee);
   WebKitApplicationInfo* infos = webkit_application_info_new();
   webkit_application_info_set_name(infos, application->contexte_.identite.produit.c_str());
   const auto& v = application->contexte_.paquet.version;
-  webkit_application_info_set_version(infos, static_cast<guint64>(v.majeur), static_cast<guint64>(v.mineur),
+  webkit_application_info_set_version(infos, static_cast<guint64>(v.majeur),
+                                      static_cast<guint64>(v.mineur),
                                       static_cast<guint64>(v.correctif));
   webkit_automation_session_set_application_info(session, infos);
   webkit_application_info_unref(infos);

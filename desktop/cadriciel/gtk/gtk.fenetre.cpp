@@ -7,7 +7,8 @@ Resultat<void> fermee() { return erreur("the window is closed"); }
 
 }  // namespace
 
-FenetreGtk::FenetreGtk(ApplicationGtk& application, const ConfigFenetre& config, std::uint32_t idVue)
+FenetreGtk::FenetreGtk(ApplicationGtk& application, const ConfigFenetre& config,
+                       std::uint32_t idVue)
     : application_(application), etiquette_(config.etiquette) {
   fenetre_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(fenetre_);
@@ -90,11 +91,19 @@ std::string FenetreGtk::titre() const {
 }
 bool FenetreGtk::visible() const { return fenetre_ && gtk_widget_get_visible(fenetre_); }
 bool FenetreGtk::minimisee() const { return fenetre_ && (etat_ & GDK_WINDOW_STATE_ICONIFIED); }
-bool FenetreGtk::maximisee() const { return fenetre_ && gtk_window_is_maximized(GTK_WINDOW(fenetre_)); }
+bool FenetreGtk::maximisee() const {
+  return fenetre_ && gtk_window_is_maximized(GTK_WINDOW(fenetre_));
+}
 bool FenetreGtk::pleinEcran() const { return fenetre_ && (etat_ & GDK_WINDOW_STATE_FULLSCREEN); }
-bool FenetreGtk::focalisee() const { return fenetre_ && gtk_window_is_active(GTK_WINDOW(fenetre_)); }
-bool FenetreGtk::redimensionnable() const { return fenetre_ && gtk_window_get_resizable(GTK_WINDOW(fenetre_)); }
-bool FenetreGtk::decoree() const { return fenetre_ && gtk_window_get_decorated(GTK_WINDOW(fenetre_)); }
+bool FenetreGtk::focalisee() const {
+  return fenetre_ && gtk_window_is_active(GTK_WINDOW(fenetre_));
+}
+bool FenetreGtk::redimensionnable() const {
+  return fenetre_ && gtk_window_get_resizable(GTK_WINDOW(fenetre_));
+}
+bool FenetreGtk::decoree() const {
+  return fenetre_ && gtk_window_get_decorated(GTK_WINDOW(fenetre_));
+}
 
 Dimensions FenetreGtk::tailleInterieure() const {
   if (!fenetre_) return {};

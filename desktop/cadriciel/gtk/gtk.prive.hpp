@@ -44,12 +44,14 @@ class VueWkg {
   const pont::Vue& identite() const { return identite_; }
   void charger(const std::string& adresse);
   /// Delivers one channel message to the current page (main thread).
-  void livrer(std::uint64_t generation, std::uint32_t canal, std::uint64_t index, const std::string& message);
+  void livrer(std::uint64_t generation, std::uint32_t canal, std::uint64_t index,
+              const std::string& message);
   std::uint64_t generation() const { return generation_; }
 
  private:
   static void chargement_cb(WebKitWebView*, WebKitLoadEvent, gpointer);
-  static gboolean politique_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static gboolean politique_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                               gpointer);
   static GtkWidget* creation_cb(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean autorisation_cb(WebKitWebView*, WebKitPermissionRequest*, gpointer);
   static void fermeture_cb(WebKitWebView*, gpointer);
@@ -101,7 +103,8 @@ class FenetreGtk final : public Fenetre {
 /// The tray icon (StatusNotifierItem through libayatana-appindicator).
 class BarreAyi {
  public:
-  static Resultat<std::unique_ptr<BarreAyi>> creer(ApplicationGtk& application, DescriptionBarre description);
+  static Resultat<std::unique_ptr<BarreAyi>> creer(ApplicationGtk& application,
+                                                   DescriptionBarre description);
   ~BarreAyi();
 
  private:
@@ -121,7 +124,8 @@ class BarreAyi {
 
 class ApplicationGtk final : public Application, public ApplicationConstruite {
  public:
-  ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons, Installation installation);
+  ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
+                 Installation installation);
   ~ApplicationGtk() override;
   /// Everything that can fail when the application is built.
   Resultat<void> preparer();

@@ -28,7 +28,9 @@ std::string scriptGlobal(const pont::Vue& vue) {
   const nlohmann::json valeurs = {{"fenetre", vue.fenetre}, {"cle", vue.cle}};
   return "(() => {\n"
          "  if (Object.prototype.hasOwnProperty.call(window, '__TARVANE_BUREAU__')) return;\n"
-         "  const valeurs = " + valeurs.dump() + ";\n"
+         "  const valeurs = " +
+         valeurs.dump() +
+         ";\n"
          "  const canaux = new Map();\n"
          "  let suivant = 1;\n"
          "  const bureau = Object.freeze({\n"
@@ -48,19 +50,14 @@ std::string scriptGlobal(const pont::Vue& vue) {
 
 ObjetG<WebKitSettings> reglages() {
   auto r = ObjetG<WebKitSettings>::adopter(webkit_settings_new());
-  g_object_set(r.get(),
-               "javascript-can-access-clipboard", FALSE,
+  g_object_set(r.get(), "javascript-can-access-clipboard", FALSE,
                "javascript-can-open-windows-automatically", FALSE,
-               "allow-file-access-from-file-urls", FALSE,
-               "allow-universal-access-from-file-urls", FALSE,
-               "allow-top-navigation-to-data-urls", FALSE,
-               "allow-modal-dialogs", FALSE,
+               "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls",
+               FALSE, "allow-top-navigation-to-data-urls", FALSE, "allow-modal-dialogs", FALSE,
                "enable-developer-extras", AUTOMATISATION ? TRUE : FALSE,
                "enable-write-console-messages-to-stdout", AUTOMATISATION ? TRUE : FALSE,
-               "enable-html5-local-storage", TRUE,
-               "enable-webrtc", FALSE,
-               "enable-media-stream", FALSE,
-               nullptr);
+               "enable-html5-local-storage", TRUE, "enable-webrtc", FALSE, "enable-media-stream",
+               FALSE, nullptr);
   return r;
 }
 
@@ -77,23 +74,25 @@ VueWkg::VueWkg(ApplicationGtk& application, const ConfigFenetre& config, std::ui
   const std::string motif = origine.substr(0, origine.find('/', origine.find("://") + 3)) + "/*";
   const char* admis[] = {motif.c_str(), nullptr};
   const std::string source = scriptGlobal(identite_) + application.scriptsGreffons();
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr);
   webkit_user_content_manager_add_script(gestionnaire.get(), script);
   webkit_user_script_unref(script);
 
   auto r = reglages();
-  GtkWidget* vue = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", application.contexteWeb(),
-                                           "settings", r.get(), "user-content-manager", gestionnaire.get(),
-                                           "is-controlled-by-automation", AUTOMATISATION ? TRUE : FALSE,
-                                           nullptr));
+  GtkWidget* vue = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", application.contexteWeb(), "settings",
+                   r.get(), "user-content-manager", gestionnaire.get(),
+                   "is-controlled-by-automation", AUTOMATISATION ? TRUE : FALSE, nullptr));
   vue_ = ObjetG<WebKitWebView>::adopter(WEBKIT_WEB_VIEW(g_object_ref_sink(vue)));
 
   g_signal_connect(vue_.get(), "load-changed", G_CALLBACK(chargement_cb), this);
   g_signal_connect(vue_.get(), "decide-policy", G_CALLBACK(politique_cb), this);
   g_signal_connect(vue_.get(), "create", G_CALLBACK(creation_cb), this);
   g_signal_connect(vue_.get(), "permission-request", G_CALLBACK(autorisation_cb), this);
-  if constexpr (AUTOMATISATION) g_signal_connect(vue_.get(), "close", G_CALLBACK(fermeture_cb), this);
+  if constexpr (AUTOMATISATION)
+    g_signal_connect(vue_.get(), "close", G_CALLBACK(fermeture_cb), this);
   chargement_cb(vue_.get(), WEBKIT_LOAD_COMMITTED, this);  // binds the first page's transport
 }
 
@@ -102,7 +101,9 @@ VueWkg::~VueWkg() {
   application_.pont().oublierPage(identite_.id);
 }
 
-void VueWkg::charger(const std::string& adresse) { webkit_web_view_load_uri(vue_.get(), adresse.c_str()); }
+void VueWkg::charger(const std::string& adresse) {
+  webkit_web_view_load_uri(vue_.get(), adresse.c_str());
+}
 
 void VueWkg::chargement_cb(WebKitWebView*, WebKitLoadEvent evenement, gpointer donnee) {
   if (evenement != WEBKIT_LOAD_COMMITTED) return;
@@ -112,11 +113,12 @@ void VueWkg::chargement_cb(WebKitWebView*, WebKitLoadEvent evenement, gpointer d
   const auto generation = ++soi->generation_;
   std::weak_ptr<VueWkg*> faible = soi->vivante_;
   auto* application = &soi->application_;
-  soi->identite_.transport = [application, faible, generation](std::uint32_t canal, std::uint64_t index,
-                                                               std::string message) {
-    application->surBouclePrincipale([faible, generation, canal, index, message = std::move(message)] {
-      if (auto vivante = faible.lock()) (*vivante)->livrer(generation, canal, index, message);
-    });
+  soi->identite_.transport = [application, faible, generation](
+                                 std::uint32_t canal, std::uint64_t index, std::string message) {
+    application->surBouclePrincipale(
+        [faible, generation, canal, index, message = std::move(message)] {
+          if (auto vivante = faible.lock()) (*vivante)->livrer(generation, canal, index, message);
+        });
   };
 }
 
@@ -126,21 +128,24 @@ void VueWkg::livrer(std::uint64_t generation, std::uint32_t canal, std::uint64_t
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "canal", g_variant_new_uint32(canal));
-  g_variant_dict_insert_value(&arguments, "index", g_variant_new_double(static_cast<double>(index)));
+  g_variant_dict_insert_value(&arguments, "index",
+                              g_variant_new_double(static_cast<double>(index)));
   g_variant_dict_insert_value(&arguments, "message", g_variant_new_string(message.c_str()));
   // The message travels as an argument value, never as script text.
   static constexpr char CORPS[] =
       "const b = window.__TARVANE_BUREAU__; if (b) b.recevoir(canal, index, message);";
-  webkit_web_view_call_async_javascript_function(vue_.get(), CORPS, -1, g_variant_dict_end(&arguments), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(vue_.get(), CORPS, -1,
+                                                 g_variant_dict_end(&arguments), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
 }
 
-gboolean VueWkg::politique_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                              gpointer donnee) {
+gboolean VueWkg::politique_cb(WebKitWebView*, WebKitPolicyDecision* decision,
+                              WebKitPolicyDecisionType type, gpointer donnee) {
   auto* soi = static_cast<VueWkg*>(donnee);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       auto* requete = webkit_navigation_action_get_request(action);
       if (soi->application_.adresseAdmise(webkit_uri_request_get_uri(requete))) {
         webkit_policy_decision_use(decision);
@@ -157,7 +162,9 @@ gboolean VueWkg::politique_cb(WebKitWebView*, WebKitPolicyDecision* decision, We
   }
 }
 
-GtkWidget* VueWkg::creation_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* VueWkg::creation_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
 
 gboolean VueWkg::autorisation_cb(WebKitWebView*, WebKitPermissionRequest* demande, gpointer) {
   webkit_permission_request_deny(demande);
@@ -166,7 +173,8 @@ gboolean VueWkg::autorisation_cb(WebKitWebView*, WebKitPermissionRequest* demand
 
 void VueWkg::fermeture_cb(WebKitWebView*, gpointer donnee) {
   auto* soi = static_cast<VueWkg*>(donnee);
-  if (auto* f = dynamic_cast<FenetreGtk*>(soi->application_.fenetre(soi->identite_.fenetre))) f->fermer();
+  if (auto* f = dynamic_cast<FenetreGtk*>(soi->application_.fenetre(soi->identite_.fenetre)))
+    f->fermer();
 }
 
 }  // namespace cadriciel::gtk

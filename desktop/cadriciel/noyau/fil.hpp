@@ -13,6 +13,7 @@ inline constexpr std::size_t PILE_CONTEXTE = 8 * 1024 * 1024;
 
 /// Starts a thread named `nom` with a stack of `pile` bytes, runs `travail` on it and waits
 /// for it. Fails (with the system's error) when the thread cannot be created.
-Resultat<void> executerSurFil(const std::string& nom, std::size_t pile, std::function<void()> travail);
+Resultat<void> executerSurFil(const std::string& nom, std::size_t pile,
+                              std::function<void()> travail);
 
 }  // namespace cadriciel

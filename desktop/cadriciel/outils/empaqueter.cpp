@@ -43,9 +43,9 @@ std::string lire(const fs::path& chemin) {
 std::string compresser(const std::string& octets) {
   std::string sortie(BrotliEncoderMaxCompressedSize(octets.size()) + 64, '\0');
   std::size_t taille = sortie.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, octets.size(),
-                             reinterpret_cast<const std::uint8_t*>(octets.data()), &taille,
-                             reinterpret_cast<std::uint8_t*>(sortie.data()))) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                             octets.size(), reinterpret_cast<const std::uint8_t*>(octets.data()),
+                             &taille, reinterpret_cast<std::uint8_t*>(sortie.data()))) {
     echouer("Brotli compression failed");
   }
   sortie.resize(taille);
@@ -54,14 +54,18 @@ std::string compresser(const std::string& octets) {
 
 std::string hachage(const std::string& octets) {
   unsigned char empreinte[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(empreinte, reinterpret_cast<const unsigned char*>(octets.data()), octets.size());
+  crypto_hash_sha256(empreinte, reinterpret_cast<const unsigned char*>(octets.data()),
+                     octets.size());
   char base64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
-  sodium_bin2base64(base64, sizeof base64, empreinte, sizeof empreinte, sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(base64, sizeof base64, empreinte, sizeof empreinte,
+                    sodium_base64_VARIANT_ORIGINAL);
   return base64;
 }
 
 bool estScript(const std::string& cle) {
-  const auto fin = [&](const std::string& e) { return cle.size() >= e.size() && cle.compare(cle.size() - e.size(), e.size(), e) == 0; };
+  const auto fin = [&](const std::string& e) {
+    return cle.size() >= e.size() && cle.compare(cle.size() - e.size(), e.size(), e) == 0;
+  };
   return fin(".js") || fin(".mjs");
 }
 
@@ -107,7 +111,8 @@ std::string icone(const std::string& chemin) {
     if (e) g_error_free(e);
     echouer("cannot read the icon " + chemin + ": " + message);
   }
-  GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(image) ? GDK_PIXBUF(g_object_ref(image)) : gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0);
+  GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(image) ? GDK_PIXBUF(g_object_ref(image))
+                                                    : gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0);
   g_object_unref(image);
   const int l = gdk_pixbuf_get_width(rgba), h = gdk_pixbuf_get_height(rgba);
   if (l != 32 || h != 32 || gdk_pixbuf_get_bits_per_sample(rgba) != 8) {
@@ -117,7 +122,8 @@ std::string icone(const std::string& chemin) {
   const int pas = gdk_pixbuf_get_rowstride(rgba);
   const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
   std::string octets;
-  for (int y = 0; y < h; ++y) octets.append(reinterpret_cast<const char*>(pixels + y * pas), static_cast<std::size_t>(l) * 4);
+  for (int y = 0; y < h; ++y)
+    octets.append(reinterpret_cast<const char*>(pixels + y * pas), static_cast<std::size_t>(l) * 4);
   g_object_unref(rgba);
   return octets;
 }
@@ -128,11 +134,14 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
   if (!options.count("--dossier") || !options.count("--sortie") || !options.count("--espace")) {
-    echouer("usage: --dossier <dir> --sortie <file.cpp> --espace <namespace> [--icone <png>] [--resume <json>]");
+    echouer(
+        "usage: --dossier <dir> --sortie <file.cpp> --espace <namespace> [--icone <png>] [--resume "
+        "<json>]");
   }
   if (sodium_init() < 0) echouer("libsodium failed to start");
   const fs::path dossier = options["--dossier"];
-  if (!fs::is_directory(dossier)) echouer(dossier.string() + " is not a folder: build the web interface first");
+  if (!fs::is_directory(dossier))
+    echouer(dossier.string() + " is not a folder: build the web interface first");
 
   std::vector<Fichier> fichiers;
   for (const auto& e : fs::recursive_directory_iterator(dossier)) {
@@ -143,13 +152,16 @@ int main(int argc, char** argv) {
     fichiers.push_back({std::move(cle), std::move(octets), std::move(compresse)});
   }
   if (fichiers.empty()) echouer(dossier.string() + " is empty: build the web interface first");
-  std::sort(fichiers.begin(), fichiers.end(), [](const Fichier& a, const Fichier& b) { return a.cle < b.cle; });
-  if (std::none_of(fichiers.begin(), fichiers.end(), [](const Fichier& f) { return f.cle == "/index.html"; })) {
+  std::sort(fichiers.begin(), fichiers.end(),
+            [](const Fichier& a, const Fichier& b) { return a.cle < b.cle; });
+  if (std::none_of(fichiers.begin(), fichiers.end(),
+                   [](const Fichier& f) { return f.cle == "/index.html"; })) {
     echouer(dossier.string() + " has no index.html");
   }
 
   std::ostringstream sortie;
-  sortie << "// Generated by cadriciel-empaqueter from " << dossier.generic_string() << ". Do not edit.\n"
+  sortie << "// Generated by cadriciel-empaqueter from " << dossier.generic_string()
+         << ". Do not edit.\n"
          << "#include <string_view>\n\n#include \"fichiers/table.hpp\"\n\n"
          << "namespace " << options["--espace"] << " {\nnamespace {\n\n";
   for (std::size_t i = 0; i < fichiers.size(); ++i) {
@@ -160,7 +172,8 @@ int main(int argc, char** argv) {
   sortie << "constexpr cadriciel::fichiers::Entree ENTREES[] = {\n";
   std::size_t compresse = 0, servi = 0;
   for (std::size_t i = 0; i < fichiers.size(); ++i) {
-    sortie << "    {" << texteCpp(fichiers[i].cle) << ", F" << i << ", " << fichiers[i].octets.size() << "},\n";
+    sortie << "    {" << texteCpp(fichiers[i].cle) << ", F" << i << ", "
+           << fichiers[i].octets.size() << "},\n";
     compresse += fichiers[i].compresse.size();
     servi += fichiers[i].octets.size();
   }
@@ -174,12 +187,13 @@ int main(int argc, char** argv) {
   if (scripts == 0) sortie << "    \"\",\n";
   sortie << "};\n\n}  // namespace\n\n"
          << "extern const cadriciel::fichiers::Table TABLE;\n"
-         << "const cadriciel::fichiers::Table TABLE{ENTREES, std::span<const std::string_view>(HACHAGES, "
+         << "const cadriciel::fichiers::Table TABLE{ENTREES, std::span<const "
+            "std::string_view>(HACHAGES, "
          << scripts << ")};\n";
   if (options.count("--icone")) {
     const auto rgba = icone(options["--icone"]);
-    sortie << "\nextern const unsigned char ICONE_RGBA[" << rgba.size() << "];\nconst unsigned char ICONE_RGBA["
-           << rgba.size() << "] = {\n";
+    sortie << "\nextern const unsigned char ICONE_RGBA[" << rgba.size()
+           << "];\nconst unsigned char ICONE_RGBA[" << rgba.size() << "] = {\n";
     octetsCpp(sortie, rgba);
     sortie << "};\n";
   }
@@ -192,8 +206,9 @@ int main(int argc, char** argv) {
     std::ofstream(cible, std::ios::binary) << texte;
   }
   if (options.count("--resume")) {
-    std::ofstream(options["--resume"]) << "{\"fichiers\": " << fichiers.size() << ", \"scripts\": " << scripts
-                                       << ", \"compresse\": " << compresse << ", \"servi\": " << servi << "}\n";
+    std::ofstream(options["--resume"])
+        << "{\"fichiers\": " << fichiers.size() << ", \"scripts\": " << scripts
+        << ", \"compresse\": " << compresse << ", \"servi\": " << servi << "}\n";
   }
   return 0;
 }

@@ -87,7 +87,8 @@ class ContexteAppel {
 };
 
 /// A command: its context, the call's arguments (a JSON object, possibly empty), its answer.
-using Commande = std::function<void(ContexteAppel& appel, const nlohmann::json& args, Reponse reponse)>;
+using Commande =
+    std::function<void(ContexteAppel& appel, const nlohmann::json& args, Reponse reponse)>;
 
 /// Where a plugin registers its commands.
 class RegistreCommandes {

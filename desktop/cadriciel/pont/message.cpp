@@ -55,7 +55,8 @@ Resultat<Message> lireMessage(std::string_view corps) {
   }
   const auto args = json.find("args");
   if (args != json.end() && !args->is_null()) {
-    if (!args->is_object()) return erreur("arguments of " + message.commande + " are not an object");
+    if (!args->is_object())
+      return erreur("arguments of " + message.commande + " are not an object");
     message.args = *args;
   }
   return message;
@@ -70,7 +71,8 @@ Resultat<std::uint32_t> lireCanal(const nlohmann::json& valeur) {
   const char* debut = texte.data() + PREFIXE.size();
   const char* fin = texte.data() + texte.size();
   const auto [ptr, ec] = std::from_chars(debut, fin, id);
-  if (ec != std::errc() || ptr != fin || debut == fin || id == 0) return erreur("expected a channel");
+  if (ec != std::errc() || ptr != fin || debut == fin || id == 0)
+    return erreur("expected a channel");
   return id;
 }
 

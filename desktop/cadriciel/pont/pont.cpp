@@ -17,7 +17,8 @@ bool memeCle(std::string_view a, std::string_view b) {
 
 Resultat<std::string> texteRequis(const nlohmann::json& args, const char* nom) {
   const auto it = args.find(nom);
-  if (it == args.end() || !it->is_string()) return erreur(std::string("missing text argument ") + nom);
+  if (it == args.end() || !it->is_string())
+    return erreur(std::string("missing text argument ") + nom);
   return it->get<std::string>();
 }
 
@@ -153,45 +154,52 @@ void Pont::oublierPage(std::uint32_t vue) {
 }
 
 void Pont::commandesIntegrees() {
-  auto ajouter = [this](std::string cle, Commande commande) { commandes_.emplace(std::move(cle), std::move(commande)); };
+  auto ajouter = [this](std::string cle, Commande commande) {
+    commandes_.emplace(std::move(cle), std::move(commande));
+  };
 
-  ajouter("plugin:event|listen", [this](ContexteAppel& contexte, const nlohmann::json& args, Reponse reponse) {
-    auto& appel = static_cast<Appel&>(contexte);
-    auto evenement = texteRequis(args, "evenement");
-    if (!evenement || !nomEvenementValide(evenement.valeur())) {
-      reponse.echouer("plugin:event|listen: invalid event name");
-      return;
-    }
-    std::optional<std::string> cible;
-    if (const auto c = args.find("cible"); c != args.end() && !c->is_null()) {
-      if (!c->is_string()) {
-        reponse.echouer("plugin:event|listen: target is not a text");
-        return;
-      }
-      cible = c->get<std::string>();
-    }
-    const auto champ = args.find("canal");
-    auto canal = champ == args.end() ? Resultat<Canal>(erreur("expected a channel")) : appel.canal(*champ);
-    if (!canal) {
-      reponse.echouer("plugin:event|listen: " + canal.erreur().message);
-      return;
-    }
-    const auto id = prochainEcouteur_++;
-    ecouteurs_.push_back({id, evenement.valeur(), cible, appel.vue().id, appel.vue().fenetre, canal.valeur()});
-    reponse.reussir(id);
-  });
+  ajouter("plugin:event|listen",
+          [this](ContexteAppel& contexte, const nlohmann::json& args, Reponse reponse) {
+            auto& appel = static_cast<Appel&>(contexte);
+            auto evenement = texteRequis(args, "evenement");
+            if (!evenement || !nomEvenementValide(evenement.valeur())) {
+              reponse.echouer("plugin:event|listen: invalid event name");
+              return;
+            }
+            std::optional<std::string> cible;
+            if (const auto c = args.find("cible"); c != args.end() && !c->is_null()) {
+              if (!c->is_string()) {
+                reponse.echouer("plugin:event|listen: target is not a text");
+                return;
+              }
+              cible = c->get<std::string>();
+            }
+            const auto champ = args.find("canal");
+            auto canal = champ == args.end() ? Resultat<Canal>(erreur("expected a channel"))
+                                             : appel.canal(*champ);
+            if (!canal) {
+              reponse.echouer("plugin:event|listen: " + canal.erreur().message);
+              return;
+            }
+            const auto id = prochainEcouteur_++;
+            ecouteurs_.push_back({id, evenement.valeur(), cible, appel.vue().id,
+                                  appel.vue().fenetre, canal.valeur()});
+            reponse.reussir(id);
+          });
 
-  ajouter("plugin:event|unlisten", [this](ContexteAppel& contexte, const nlohmann::json& args, Reponse reponse) {
-    auto& appel = static_cast<Appel&>(contexte);
-    auto id = nombreRequis(args, "id");
-    if (!id) {
-      reponse.echouer("plugin:event|unlisten: " + id.erreur().message);
-      return;
-    }
-    const auto vue = appel.vue().id;
-    std::erase_if(ecouteurs_, [&](const Ecouteur& e) { return e.id == id.valeur() && e.vue == vue; });
-    reponse.reussir();
-  });
+  ajouter("plugin:event|unlisten",
+          [this](ContexteAppel& contexte, const nlohmann::json& args, Reponse reponse) {
+            auto& appel = static_cast<Appel&>(contexte);
+            auto id = nombreRequis(args, "id");
+            if (!id) {
+              reponse.echouer("plugin:event|unlisten: " + id.erreur().message);
+              return;
+            }
+            const auto vue = appel.vue().id;
+            std::erase_if(ecouteurs_,
+                          [&](const Ecouteur& e) { return e.id == id.valeur() && e.vue == vue; });
+            reponse.reussir();
+          });
 
   const auto emission = [this](bool versCible) {
     return [this, versCible](ContexteAppel&, const nlohmann::json& args, Reponse reponse) {
@@ -223,7 +231,8 @@ void Pont::commandesIntegrees() {
   ajouter("plugin:event|emit", emission(false));
   ajouter("plugin:event|emit_to", emission(true));
 
-  ajouter("plugin:resources|close", [this](ContexteAppel& contexte, const nlohmann::json& args, Reponse reponse) {
+  ajouter("plugin:resources|close", [this](ContexteAppel& contexte, const nlohmann::json& args,
+                                           Reponse reponse) {
     auto& appel = static_cast<Appel&>(contexte);
     auto rid = nombreRequis(args, "rid");
     if (!rid) {

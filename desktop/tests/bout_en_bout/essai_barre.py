@@ -57,8 +57,7 @@ class Barre(unittest.TestCase):
             cls.web = PiloteWeb(cls.env, PROGRAMME)
             cls.nom, cls.chemin = cls.env.element_enregistre()
             cls.chemin_menu, cls.entrees = cls.env.menu(cls.nom, cls.chemin)
-            attendre(lambda: cls.web.executer("return document.getElementById('commande-rapide') !== null"),
-                     message="the page")
+            attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
         except BaseException:
             cls.env.__exit__(None, None, None)
             raise
@@ -91,21 +90,45 @@ class Barre(unittest.TestCase):
         self.assertEqual(titre, "Tarvane")
         self.assertEqual(self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "Id"), "ferrow")
 
+    def ecouter_dans_la_page(self):
+        """Listens to "commande-rapide" in the page through the page's own events module."""
+        modules = glob.glob(os.path.join(DIST, "assets", "evenements-*.js"))
+        self.assertEqual(len(modules), 1, "the web build has one events chunk")
+        r = self.web.executer_async("""const fin = arguments[arguments.length - 1];
+            window.__essaiRecus = [];
+            import(arguments[0])
+              .then(m => m.ecouter('commande-rapide', e => window.__essaiRecus.push([e.event, e.payload])))
+              .then(() => fin('ok'), e => fin(String(e)));""", "/assets/" + os.path.basename(modules[0]))
+        self.assertEqual(r, "ok")
+
+    def recus(self):
+        return self.web.executer("return window.__essaiRecus;")
+
     def test_monter_et_descendre_arrivent_dans_la_page(self):
+        self.ecouter_dans_la_page()
         fenetre = self.env.fenetre_x()
         avant = self.env.x("xwininfo", "-id", fenetre)
-        depart = self.page()[1]
         self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("▲ Tout monter"))
-        attendre(lambda: self.page() == ["monter", depart + 1], message="monter in the page")
+        attendre(lambda: self.recus() == [["commande-rapide", "monter"]], message="monter in the page")
         descendre = self.identifiant("▼ Tout descendre")
         self.env.cliquer(self.nom, self.chemin_menu, descendre)
         self.env.cliquer(self.nom, self.chemin_menu, descendre)
-        attendre(lambda: self.page() == ["descendre", depart + 3], message="two descendre in the page")
+        attendu = [["commande-rapide", "monter"], ["commande-rapide", "descendre"], ["commande-rapide", "descendre"]]
+        attendre(lambda: self.recus() == attendu, message="two descendre in the page")
         time.sleep(0.3)
-        self.assertEqual(self.page(), ["descendre", depart + 3])  # nothing more arrives
+        self.assertEqual(self.recus(), attendu)  # nothing more arrives, nothing is merged
         apres = self.env.x("xwininfo", "-id", fenetre)
         geometrie = re.compile(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)")
-        self.assertEqual(geometrie.findall(avant), geometrie.findall(apres))
+        self.assertEqual(geometrie.findall(avant), geometrie.findall(apres))  # the window stays put
+
+    def test_la_page_d_attente_montre_la_derniere_commande(self):
+        if not self.web.executer("return document.getElementById('commande-rapide') !== null"):
+            self.skipTest("the placeholder page has been replaced by the interface")
+        depart = self.page()[1]
+        self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("▼ Tout descendre"))
+        attendre(lambda: self.page() == ["descendre", depart + 1], message="descendre shown")
+        self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("▲ Tout monter"))
+        attendre(lambda: self.page() == ["monter", depart + 2], message="monter shown")
 
     def test_fenetre_vue_par_x(self):
         fenetre = self.env.fenetre_x()
@@ -149,6 +172,10 @@ class Barre(unittest.TestCase):
         self.assertFalse(r["enLigne"])
         self.assertEqual(r["construit"], "EvalError")
         self.assertIn("script-src-elem", r["violations"])
+
+    def test_pas_de_presse_papiers_pour_les_scripts(self):
+        r = self.web.executer("return [document.execCommand('copy'), document.execCommand('paste')];")
+        self.assertEqual(r, [False, False])
 
     def test_global_du_bureau_seulement_en_haut(self):
         r = self.web.executer_async("""const fin = arguments[arguments.length - 1];

@@ -13,7 +13,8 @@ namespace {
 using namespace cadriciel::fichiers;
 
 struct Fixe {
-  std::vector<std::string> cles{"/assets/app.js", "/docs/index.html", "/index.html", "/version.json"};
+  std::vector<std::string> cles{"/assets/app.js", "/docs/index.html", "/index.html",
+                                "/version.json"};
   std::vector<std::string> textes{"x()", "<p>", "<!doctype html>", "{}"};
   std::vector<std::vector<unsigned char>> donnees;
   std::vector<Entree> entrees;
@@ -29,7 +30,8 @@ struct Fixe {
       d.resize(n);
       donnees.push_back(std::move(d));
     }
-    for (std::size_t i = 0; i < cles.size(); ++i) entrees.push_back({cles[i], donnees[i], textes[i].size()});
+    for (std::size_t i = 0; i < cles.size(); ++i)
+      entrees.push_back({cles[i], donnees[i], textes[i].size()});
     table = {entrees, hachages};
   }
 };

@@ -54,7 +54,8 @@ class ApplicationFactice final : public cadriciel::Application {
     return avecFenetre && etiquette == "main" ? fenetre_.get() : nullptr;
   }
   std::vector<std::string> etiquettes() const override { return {"main"}; }
-  cadriciel::Resultat<void> emettre(std::string_view evenement, const nlohmann::json& charge) override {
+  cadriciel::Resultat<void> emettre(std::string_view evenement,
+                                    const nlohmann::json& charge) override {
     journal.push_back("emettre " + std::string(evenement) + " " + charge.dump());
     if (emissionEnEchec) return cadriciel::erreur("no listener");
     return {};

@@ -14,7 +14,8 @@ std::vector<unsigned char> brotli(const std::string& texte) {
   std::vector<unsigned char> sortie(BrotliEncoderMaxCompressedSize(texte.size()) + 16);
   std::size_t taille = sortie.size();
   EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, texte.size(),
-                                    reinterpret_cast<const uint8_t*>(texte.data()), &taille, sortie.data()));
+                                    reinterpret_cast<const uint8_t*>(texte.data()), &taille,
+                                    sortie.data()));
   sortie.resize(taille);
   return sortie;
 }
@@ -80,17 +81,17 @@ TEST(Resolution, SuitLesReplisDansLOrdre) {
       {"", "/index.html"},
       {"/index.html", "/index.html"},
       {"/version.json", "/version.json"},
-      {"/version.json/", "/version.json"},     // one trailing "/" dropped
-      {"/aide", "/aide.html"},                 // + ".html"
-      {"/docs", "/docs/index.html"},           // + "/index.html"
+      {"/version.json/", "/version.json"},  // one trailing "/" dropped
+      {"/aide", "/aide.html"},              // + ".html"
+      {"/docs", "/docs/index.html"},        // + "/index.html"
       {"/docs/", "/docs/index.html"},
-      {"/reglages", "/index.html"},            // unknown: the page shell
+      {"/reglages", "/index.html"},  // unknown: the page shell
       {"/assets/inconnu.js", "/index.html"},
-      {"/a%20b.css", "/a b.css"},              // percent-decoded
+      {"/a%20b.css", "/a b.css"},  // percent-decoded
       {"/assets/app%2ejs", "/assets/app.js"},
       {"//", "/index.html"},
-      {"//version.json", "/index.html"},       // the second "/" stays: no such key
-      {"/../version.json", "/index.html"},      // no path is ever built: "../" is just text
+      {"//version.json", "/index.html"},    // the second "/" stays: no such key
+      {"/../version.json", "/index.html"},  // no path is ever built: "../" is just text
       {"/%2e%2e/version.json", "/index.html"},
       {"/assets/../version.json", "/index.html"},
       {"/%2fversion.json", "/index.html"},
@@ -134,15 +135,17 @@ TEST(Types, SelonLExtension) {
 
 TEST(Politique, AjouteScriptSrcAvecSelfEtLesEmpreintes) {
   const std::string_view hachages[] = {"AAA=", "BBB="};
-  EXPECT_EQ(composerPolitique("default-src 'self'; img-src 'self' data:", hachages),
-            "default-src 'self'; img-src 'self' data:; script-src 'self' 'sha256-AAA=' 'sha256-BBB='");
+  EXPECT_EQ(
+      composerPolitique("default-src 'self'; img-src 'self' data:", hachages),
+      "default-src 'self'; img-src 'self' data:; script-src 'self' 'sha256-AAA=' 'sha256-BBB='");
 }
 
 TEST(Politique, CompleteUnScriptSrcExistantSansDoublon) {
   const std::string_view hachages[] = {"AAA="};
   EXPECT_EQ(composerPolitique("script-src https://x 'sha256-AAA='; default-src 'none'", hachages),
             "script-src https://x 'sha256-AAA=' 'self'; default-src 'none'");
-  EXPECT_EQ(composerPolitique("  default-src 'self' ;; ", {}), "default-src 'self'; script-src 'self'");
+  EXPECT_EQ(composerPolitique("  default-src 'self' ;; ", {}),
+            "default-src 'self'; script-src 'self'");
 }
 
 TEST(Service, HtmlAvecPolitiqueEtAutresSans) {
@@ -152,7 +155,8 @@ TEST(Service, HtmlAvecPolitiqueEtAutresSans) {
   EXPECT_EQ(html.corps, "<!doctype html><title>Tarvane</title>");
   ASSERT_EQ(html.entetes.size(), 1u);
   EXPECT_EQ(html.entetes[0].first, "Content-Security-Policy");
-  EXPECT_EQ(html.entetes[0].second, "default-src 'self'; script-src 'self' 'sha256-AAA=' 'sha256-BBB='");
+  EXPECT_EQ(html.entetes[0].second,
+            "default-src 'self'; script-src 'self' 'sha256-AAA=' 'sha256-BBB='");
 
   const auto json = servir(essai().table(), "default-src 'self'", "/version.json");
   EXPECT_EQ(json.typeContenu, "application/json");

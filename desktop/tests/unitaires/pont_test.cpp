@@ -1,10 +1,11 @@
 // The bridge: message format, origins, access checks, events, channels and resources.
+#include "pont/pont.hpp"
+
 #include <gtest/gtest.h>
 
 #include "application_factice.hpp"
 #include "pont/message.hpp"
 #include "pont/origine.hpp"
-#include "pont/pont.hpp"
 
 namespace cadriciel::pont {
 namespace {
@@ -47,9 +48,10 @@ TEST(Message, RefuseLesCorpsInvalides) {
 
 TEST(Message, LitLesCanaux) {
   EXPECT_EQ(lireCanal("__CANAL__:12").valeur(), 12u);
-  for (const nlohmann::json& v : {nlohmann::json(12), nlohmann::json("__CANAL__:"), nlohmann::json("__CANAL__:0"),
-                                  nlohmann::json("__CANAL__:1x"), nlohmann::json("__CANAL__:-1"),
-                                  nlohmann::json("__CANAL__:99999999999"), nlohmann::json(nullptr)}) {
+  for (const nlohmann::json& v :
+       {nlohmann::json(12), nlohmann::json("__CANAL__:"), nlohmann::json("__CANAL__:0"),
+        nlohmann::json("__CANAL__:1x"), nlohmann::json("__CANAL__:-1"),
+        nlohmann::json("__CANAL__:99999999999"), nlohmann::json(nullptr)}) {
     EXPECT_FALSE(lireCanal(v)) << v.dump();
   }
 }
@@ -58,9 +60,16 @@ TEST(Origines, ComparaisonExacte) {
   EXPECT_TRUE(memeOrigine("tarvane://localhost", "tarvane://localhost"));
   EXPECT_TRUE(memeOrigine("TARVANE://LocalHost/", "tarvane://localhost"));
   EXPECT_TRUE(memeOrigine("https://a.fr:443", "https://a.fr"));
-  const char* AUTRES[] = {"tarvane://localhost.evil.com", "tarvane://localhost:1", "tarvane://evil.localhost",
-                          "http://localhost", "tarvane://localhost/x", "tarvane://user@localhost",
-                          "null", "", "tarvane:localhost", "tarvane://localhost:99999"};
+  const char* AUTRES[] = {"tarvane://localhost.evil.com",
+                          "tarvane://localhost:1",
+                          "tarvane://evil.localhost",
+                          "http://localhost",
+                          "tarvane://localhost/x",
+                          "tarvane://user@localhost",
+                          "null",
+                          "",
+                          "tarvane:localhost",
+                          "tarvane://localhost:99999"};
   for (const char* o : AUTRES) EXPECT_FALSE(memeOrigine(o, "tarvane://localhost")) << o;
 }
 
@@ -70,7 +79,8 @@ class ControleEssai final : public ControleAcces {
   explicit ControleEssai(std::vector<std::string> cles) : cles_(std::move(cles)) {}
   Decision verifier(std::string_view commande, const Appelant& a) const override {
     const bool connue = std::find(cles_.begin(), cles_.end(), commande) != cles_.end();
-    if (connue && a.fenetre == "main" && a.trameSuperieure && memeOrigine(a.origine, "tarvane://localhost")) {
+    if (connue && a.fenetre == "main" && a.trameSuperieure &&
+        memeOrigine(a.origine, "tarvane://localhost")) {
       return Decision::autoriser();
     }
     return Decision::refuser(motifRefus(commande, a));
@@ -89,8 +99,9 @@ class PontEssai : public ::testing::Test {
  protected:
   PontEssai()
       : pont(std::make_shared<ControleEssai>(std::vector<std::string>{
-            "plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit", "plugin:resources|close",
-            "plugin:essai|lent", "plugin:essai|ressource", "plugin:essai|absente", "plugin:essai|perd", "plugin:essai|jette"})) {
+            "plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
+            "plugin:resources|close", "plugin:essai|lent", "plugin:essai|ressource",
+            "plugin:essai|absente", "plugin:essai|perd", "plugin:essai|jette"})) {
     vue.id = 1;
     vue.fenetre = "main";
     vue.cle = "secret";
@@ -102,7 +113,9 @@ class PontEssai : public ::testing::Test {
   Livre appeler(const nlohmann::json& corps, const std::string& origine = "tarvane://localhost") {
     Livre livre{false, "(none)"};
     pont.traiter(application, vue, origine, corps.dump(),
-                 Reponse([&livre](bool ok, std::string texte) { livre = {ok, std::move(texte)}; }));
+                 Reponse([&livre](bool ok, std::string texte) {
+                   livre = {ok, std::move(texte)};
+                 }));
     return livre;
   }
 
@@ -122,7 +135,8 @@ class PontEssai : public ::testing::Test {
 };
 
 TEST_F(PontEssai, EcouteEtRecoitLesEvenementsDansLOrdre) {
-  auto r = appeler(message("plugin:event|listen", {{"evenement", "commande-rapide"}, {"canal", "__CANAL__:3"}}));
+  auto r = appeler(
+      message("plugin:event|listen", {{"evenement", "commande-rapide"}, {"canal", "__CANAL__:3"}}));
   ASSERT_TRUE(r.ok) << r.corps;
   const auto id = nlohmann::json::parse(r.corps).get<int>();
   ASSERT_TRUE(pont.emettre("commande-rapide", "monter"));
@@ -131,17 +145,20 @@ TEST_F(PontEssai, EcouteEtRecoitLesEvenementsDansLOrdre) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].canal, 3u);
   EXPECT_EQ(messages[0].index, 0u);
-  EXPECT_EQ(messages[0].message, (nlohmann::json{{"event", "commande-rapide"}, {"payload", "monter"}, {"id", id}}));
+  EXPECT_EQ(messages[0].message,
+            (nlohmann::json{{"event", "commande-rapide"}, {"payload", "monter"}, {"id", id}}));
   EXPECT_EQ(messages[1].index, 1u);
   EXPECT_EQ(messages[1].message["payload"], "descendre");
 
-  ASSERT_TRUE(appeler(message("plugin:event|unlisten", {{"evenement", "commande-rapide"}, {"id", id}})).ok);
+  ASSERT_TRUE(
+      appeler(message("plugin:event|unlisten", {{"evenement", "commande-rapide"}, {"id", id}})).ok);
   ASSERT_TRUE(pont.emettre("commande-rapide", "monter"));
   EXPECT_EQ(messages.size(), 2u);
 }
 
 TEST_F(PontEssai, UnePageNouvelleOublieSesEcouteurs) {
-  ASSERT_TRUE(appeler(message("plugin:event|listen", {{"evenement", "e"}, {"canal", "__CANAL__:1"}})).ok);
+  ASSERT_TRUE(
+      appeler(message("plugin:event|listen", {{"evenement", "e"}, {"canal", "__CANAL__:1"}})).ok);
   EXPECT_EQ(pont.nombreEcouteurs(), 1u);
   pont.oublierPage(vue.id);
   EXPECT_EQ(pont.nombreEcouteurs(), 0u);
@@ -163,7 +180,8 @@ TEST_F(PontEssai, RefuseSansDroitEtNommeLaCommande) {
       {message("plugin:event|listen", nlohmann::json::object()), "https://evil.example",
        "plugin:event|listen not allowed for window \"main\" and origin \"https://evil.example\""},
       {message("plugin:event|listen", nlohmann::json::object()), "tarvane://localhost.evil",
-       "plugin:event|listen not allowed for window \"main\" and origin \"tarvane://localhost.evil\""},
+       "plugin:event|listen not allowed for window \"main\" and origin "
+       "\"tarvane://localhost.evil\""},
   };
   for (const auto& c : CAS) {
     const auto r = appeler(c.corps, c.origine);
@@ -175,8 +193,11 @@ TEST_F(PontEssai, RefuseSansDroitEtNommeLaCommande) {
 TEST_F(PontEssai, SansControleToutEstRefuse) {
   Pont sansControle(nullptr);
   Livre livre{true, ""};
-  sansControle.traiter(application, vue, "tarvane://localhost", message("plugin:event|listen", {}).dump(),
-                       Reponse([&](bool ok, std::string t) { livre = {ok, t}; }));
+  sansControle.traiter(application, vue, "tarvane://localhost",
+                       message("plugin:event|listen", {}).dump(),
+                       Reponse([&](bool ok, std::string t) {
+                         livre = {ok, t};
+                       }));
   EXPECT_FALSE(livre.ok);
 }
 
@@ -187,10 +208,11 @@ TEST_F(PontEssai, CommandeAdmiseMaisAbsente) {
 }
 
 TEST_F(PontEssai, ArgumentsMalTypesDonnentUneErreur) {
-  for (const auto& args : {nlohmann::json{{"evenement", 3}, {"canal", "__CANAL__:1"}},
-                           nlohmann::json{{"evenement", "bad name!"}, {"canal", "__CANAL__:1"}},
-                           nlohmann::json{{"evenement", "e"}, {"canal", 5}}, nlohmann::json{{"evenement", "e"}},
-                           nlohmann::json{{"evenement", "e"}, {"canal", "__CANAL__:1"}, {"cible", 4}}}) {
+  for (const auto& args :
+       {nlohmann::json{{"evenement", 3}, {"canal", "__CANAL__:1"}},
+        nlohmann::json{{"evenement", "bad name!"}, {"canal", "__CANAL__:1"}},
+        nlohmann::json{{"evenement", "e"}, {"canal", 5}}, nlohmann::json{{"evenement", "e"}},
+        nlohmann::json{{"evenement", "e"}, {"canal", "__CANAL__:1"}, {"cible", 4}}}) {
     const auto r = appeler(message("plugin:event|listen", args));
     EXPECT_FALSE(r.ok) << args.dump();
     EXPECT_EQ(r.corps.rfind("plugin:event|listen: ", 0), 0u) << r.corps;
@@ -203,16 +225,23 @@ TEST_F(PontEssai, LesGreffonsRepondentPlusTardEtGerentDesRessources) {
   struct Objet : Ressource {};
   auto registre = pont.registre("essai");
   std::optional<Reponse> enAttente;
-  ASSERT_TRUE(registre->ajouter("lent", [&](ContexteAppel&, const nlohmann::json&, Reponse r) { enAttente.emplace(std::move(r)); }));
-  ASSERT_TRUE(registre->ajouter("ressource", [](ContexteAppel& a, const nlohmann::json&, Reponse r) {
-    r.reussir(a.ajouterRessource(std::make_shared<Objet>()));
+  ASSERT_TRUE(registre->ajouter("lent", [&](ContexteAppel&, const nlohmann::json&, Reponse r) {
+    enAttente.emplace(std::move(r));
   }));
+  ASSERT_TRUE(
+      registre->ajouter("ressource", [](ContexteAppel& a, const nlohmann::json&, Reponse r) {
+        r.reussir(a.ajouterRessource(std::make_shared<Objet>()));
+      }));
   EXPECT_FALSE(registre->ajouter("lent", [](ContexteAppel&, const nlohmann::json&, Reponse) {}));
-  EXPECT_FALSE(registre->ajouter("Mauvais|nom", [](ContexteAppel&, const nlohmann::json&, Reponse) {}));
+  EXPECT_FALSE(
+      registre->ajouter("Mauvais|nom", [](ContexteAppel&, const nlohmann::json&, Reponse) {}));
 
   auto tard = std::make_shared<Livre>(Livre{false, "(none)"});
-  pont.traiter(application, vue, "tarvane://localhost", message("plugin:essai|lent", nlohmann::json::object()).dump(),
-               Reponse([tard](bool ok, std::string t) { *tard = {ok, std::move(t)}; }));
+  pont.traiter(application, vue, "tarvane://localhost",
+               message("plugin:essai|lent", nlohmann::json::object()).dump(),
+               Reponse([tard](bool ok, std::string t) {
+                 *tard = {ok, std::move(t)};
+               }));
   EXPECT_EQ(tard->corps, "(none)");  // not answered yet
   ASSERT_TRUE(enAttente);
   enAttente->reussir("fini");
@@ -226,9 +255,8 @@ TEST_F(PontEssai, LesGreffonsRepondentPlusTardEtGerentDesRessources) {
   EXPECT_EQ(perdue.corps, "no answer");
 
   // A command that throws rejects the call too.
-  ASSERT_TRUE(registre->ajouter("jette", [](ContexteAppel&, const nlohmann::json& a, Reponse) {
-    (void)a.at("absent");
-  }));
+  ASSERT_TRUE(registre->ajouter(
+      "jette", [](ContexteAppel&, const nlohmann::json& a, Reponse) { (void)a.at("absent"); }));
   EXPECT_FALSE(appeler(message("plugin:essai|jette", nlohmann::json::object())).ok);
   const auto rid = appeler(message("plugin:essai|ressource", nlohmann::json::object()));
   ASSERT_TRUE(rid.ok);

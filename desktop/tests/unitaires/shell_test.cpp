@@ -13,7 +13,7 @@ TEST(Menu, SixEntreesDansLOrdre) {
   const auto menu = menuBarre();
   ASSERT_EQ(menu.entrees.size(), 6u);
   const std::pair<const char*, const char*> ATTENDU[] = {
-      {"ouvrir", "Ouvrir Tarvane"}, {nullptr, nullptr}, {"monter", "\u25B2 Tout monter"},
+      {"ouvrir", "Ouvrir Tarvane"},           {nullptr, nullptr}, {"monter", "\u25B2 Tout monter"},
       {"descendre", "\u25BC Tout descendre"}, {nullptr, nullptr}, {"quitter", "Quitter"}};
   for (std::size_t i = 0; i < 6; ++i) {
     if (!ATTENDU[i].first) {
@@ -56,7 +56,7 @@ TEST(Menu, DeuxFoisDonneDeuxEvenementsEtUnEchecEstIgnore) {
   gererMenu(app, "descendre");
   gererMenu(app, "descendre");
   EXPECT_EQ(app.journal, (std::vector<std::string>{"emettre commande-rapide \"descendre\"",
-                                                    "emettre commande-rapide \"descendre\""}));
+                                                   "emettre commande-rapide \"descendre\""}));
 }
 
 TEST(Montrer, ChaqueEtapeEstTenteeMemeApresUnEchec) {
@@ -82,9 +82,10 @@ TEST(Clic, SeulLeClicGaucheRelacheMontre) {
     cadriciel::EvenementBarre evenement;
     bool montre;
   };
-  const Cas CAS[] = {{{T::clic, B::gauche, E::relache}, true},  {{T::clic, B::gauche, E::enfonce}, false},
-                     {{T::clic, B::droit, E::relache}, false},  {{T::clic, B::milieu, E::relache}, false},
-                     {{T::doubleClic, B::gauche, E::relache}, false}, {{T::entree, B::gauche, E::relache}, false}};
+  const Cas CAS[] = {
+      {{T::clic, B::gauche, E::relache}, true},        {{T::clic, B::gauche, E::enfonce}, false},
+      {{T::clic, B::droit, E::relache}, false},        {{T::clic, B::milieu, E::relache}, false},
+      {{T::doubleClic, B::gauche, E::relache}, false}, {{T::entree, B::gauche, E::relache}, false}};
   for (const auto& c : CAS) {
     essais::ApplicationFactice app;
     gererClic(app, c.evenement);

@@ -48,7 +48,8 @@ void gererMenu(cadriciel::Application& application, const std::string& id) {
 
 void gererClic(cadriciel::Application& application, const cadriciel::EvenementBarre& evenement) {
   if (evenement.type == cadriciel::EvenementBarre::Type::clic &&
-      evenement.bouton == cadriciel::BoutonSouris::gauche && evenement.etat == cadriciel::EtatBouton::relache) {
+      evenement.bouton == cadriciel::BoutonSouris::gauche &&
+      evenement.etat == cadriciel::EtatBouton::relache) {
     montrer(application);
   }
 }

@@ -14,14 +14,17 @@ namespace tarvane {
 
 cadriciel::Resultat<cadriciel::Contexte> contexteCompile() {
 #ifdef TARVANE_ESSAIS
-  if (const char* echec = std::getenv("TARVANE_ESSAI_ECHEC"); echec && std::string_view(echec) == "contexte") {
+  if (const char* echec = std::getenv("TARVANE_ESSAI_ECHEC");
+      echec && std::string_view(echec) == "contexte") {
     return cadriciel::erreur("forced failure of the compiled-in context (test build)");
   }
 #endif
   cadriciel::Contexte contexte;
   contexte.identite = {"Tarvane", TARVANE_VERSION, "fr.quobrane.ferrowvolets", "app"};
-  contexte.paquet = {"Tarvane", {TARVANE_VERSION_MAJEUR, TARVANE_VERSION_MINEUR, TARVANE_VERSION_CORRECTIF},
-                     "Cobalt Wren", "Logiciel de bureau Tarvane"};
+  contexte.paquet = {"Tarvane",
+                     {TARVANE_VERSION_MAJEUR, TARVANE_VERSION_MINEUR, TARVANE_VERSION_CORRECTIF},
+                     "Cobalt Wren",
+                     "Logiciel de bureau Tarvane"};
 
   cadriciel::ConfigFenetre principale;
   principale.etiquette = "main";
@@ -40,7 +43,8 @@ cadriciel::Resultat<cadriciel::Contexte> contexteCompile() {
   contexte.adresseDeveloppement = std::string(ADRESSE_DEVELOPPEMENT);
 #endif
   contexte.fichiers = &embarque::TABLE;
-  contexte.icone = cadriciel::Image{32, 32, {std::begin(embarque::ICONE_RGBA), std::end(embarque::ICONE_RGBA)}};
+  contexte.icone =
+      cadriciel::Image{32, 32, {std::begin(embarque::ICONE_RGBA), std::end(embarque::ICONE_RGBA)}};
   contexte.acces = raccords::controleAcces(cadriciel::origineLocale(contexte.adresseDeveloppement));
   return contexte;
 }

@@ -52,7 +52,8 @@ void run() {
     contexte = std::move(resultat).valeur();
   });
   if (!fil) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", fil.erreur().message.c_str());
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n",
+                 fil.erreur().message.c_str());
     terminer(CODE_ECHEC);
   }
 
@@ -61,7 +62,8 @@ void run() {
 #endif
   auto application = std::move(constructeur).construire(std::move(*contexte));
   if (!application) {
-    std::fprintf(stderr, "erreur au lancement de Tarvane: %s\n", application.erreur().message.c_str());
+    std::fprintf(stderr, "erreur au lancement de Tarvane: %s\n",
+                 application.erreur().message.c_str());
     terminer(CODE_ECHEC);
   }
   const int code = application.valeur()->executer([](cadriciel::EvenementExecution) {});

@@ -19,7 +19,8 @@ namespace tarvane::raccords {
 /// The permission checker of window "main" (built on the start-up thread, with the context).
 /// `origineLocale` is the origin of the program's own pages (cadriciel::origineLocale):
 /// only they may be granted anything.
-std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(const std::string& origineLocale);
+std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(
+    const std::string& origineLocale);
 
 /// The relaunch plugin ("process") and the URL opener ("opener"), registered in this order
 /// before the application is built. nullptr: not available in this build.

@@ -10,7 +10,8 @@ namespace {
 
 class PolitiqueProvisoire final : public cadriciel::pont::ControleAcces {
  public:
-  explicit PolitiqueProvisoire(std::string origineLocale) : origineLocale_(std::move(origineLocale)) {}
+  explicit PolitiqueProvisoire(std::string origineLocale)
+      : origineLocale_(std::move(origineLocale)) {}
 
   cadriciel::pont::Decision verifier(std::string_view commande,
                                      const cadriciel::pont::Appelant& appelant) const override {
@@ -29,7 +30,8 @@ class PolitiqueProvisoire final : public cadriciel::pont::ControleAcces {
 
 }  // namespace
 
-std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(const std::string& origineLocale) {
+std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(
+    const std::string& origineLocale) {
   return std::make_shared<PolitiqueProvisoire>(origineLocale);
 }
 

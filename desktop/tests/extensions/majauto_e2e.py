@@ -1,0 +1,210 @@
+"""The self-update inside the real program: a local https feed whose certificate authority
+the test makes and trusts, packages signed at test time with Debian's minisign, a copy of
+the program replaced in place and started again."""
+import base64
+import http.server
+import json
+import os
+import shutil
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+from commun import Environnement, PiloteWeb, appeler, attendre, page_prete
+
+PROGRAMME = sys.argv[2] if len(sys.argv) > 2 else None
+CHEMIN_FLUX = "/tarvane/tarvane/raw/branch/versions/latest.json"
+CHEMIN_PAQUET = "/tarvane/tarvane/releases/tarvane-linux-x86_64"
+
+TELECHARGER = """
+const [rid, fini] = arguments;
+const bureau = window.__TARVANE_BUREAU__;
+const evenements = [];
+const canal = bureau.enregistrer((index, message) => evenements.push([index, message]));
+const commande = 'plugin:updater|download_and_install';
+fetch('ipc://localhost/' + encodeURIComponent(commande), {method: 'POST',
+      headers: {'Content-Type': 'text/plain'},
+      body: JSON.stringify({cmd: commande, cle: bureau.cle, args: {rid, onEvent: '__CANAL__:' + canal}})})
+  .then(async r => { const texte = await r.text(); setTimeout(() => fini({ok: r.ok, texte, evenements}), 300); })
+  .catch(e => fini({ok: false, texte: 'fetch: ' + e, evenements}));
+"""
+
+
+def executer(*commande):
+    subprocess.run(list(commande), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   stdin=subprocess.DEVNULL)
+
+
+class Serveur:
+    """An https server on 127.0.0.1 answering fixed replies by path."""
+
+    def __init__(self, certificat, cle):
+        self.reponses = {}
+        serveur = self
+
+        class Gestion(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):  # noqa: N802 - the library's name
+                statut, corps, couper = serveur.reponses.get(self.path, (404, b"absent", None))
+                self.send_response(statut)
+                self.send_header("Content-Length", str(len(corps)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(corps if couper is None else corps[:couper])
+                self.close_connection = True
+
+            def log_message(self, *_):
+                pass
+
+        self.http = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Gestion)
+        contexte = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        contexte.load_cert_chain(certificat, cle)
+        self.http.socket = contexte.wrap_socket(self.http.socket, server_side=True)
+        self.fil = threading.Thread(target=self.http.serve_forever, daemon=True)
+        self.fil.start()
+
+    def adresse(self, chemin, schema="https"):
+        return f"{schema}://127.0.0.1:{self.http.server_address[1]}{chemin}"
+
+    def arreter(self):
+        self.http.shutdown()
+        self.http.server_close()
+        self.fil.join()
+
+
+class MiseAJour(unittest.TestCase):
+    def setUp(self):
+        self.env = Environnement().__enter__()
+        d = self.env.dossier
+        self.dossier = d
+        # Certificate authority and server certificate, made now.
+        with open(os.path.join(d, "ext.cnf"), "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+        executer("openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                 "-keyout", f"{d}/ac.key", "-out", f"{d}/ac.pem", "-days", "2", "-subj", "/CN=Essai AC",
+                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+        executer("openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                 "-keyout", f"{d}/serveur.key", "-out", f"{d}/serveur.csr", "-subj", "/CN=127.0.0.1")
+        executer("openssl", "x509", "-req", "-in", f"{d}/serveur.csr", "-CA", f"{d}/ac.pem", "-CAkey",
+                 f"{d}/ac.key", "-CAcreateserial", "-out", f"{d}/serveur.pem", "-days", "2",
+                 "-extfile", f"{d}/ext.cnf")
+        # The release key pair and a stranger's, made now.
+        for nom in ("publication", "etrangere"):
+            executer("minisign", "-G", "-W", "-f", "-p", f"{d}/{nom}.pub", "-s", f"{d}/{nom}.key")
+        self.serveur = Serveur(f"{d}/serveur.pem", f"{d}/serveur.key")
+        with open(f"{d}/publication.pub", "rb") as f:
+            cle = base64.b64encode(f.read()).decode()
+        self.env.env.update({"TARVANE_ESSAI_FLUX": self.serveur.adresse(CHEMIN_FLUX),
+                             "TARVANE_ESSAI_CLE": cle,
+                             "TARVANE_ESSAI_AUTORITES": f"{d}/ac.pem"})
+        # The installed program: a copy of the test program in a folder of its own.
+        os.makedirs(f"{d}/installe")
+        self.installe = f"{d}/installe/tarvane"
+        shutil.copy2(PROGRAMME, self.installe)
+        with open(self.installe, "rb") as f:
+            self.original = f.read()
+
+    def tearDown(self):
+        self.serveur.arreter()
+        self.env.__exit__(None, None, None)
+
+    def publier(self, version="0.7.6", contenu=b"", servi=None, cle="publication", commentaire=None,
+                url=None, couper=None, editer=None):
+        fichier = os.path.join(self.dossier, "a-signer")
+        with open(fichier, "wb") as f:
+            f.write(contenu)
+        commentaire = commentaire or f"tarvane {version} linux-x86_64"
+        executer("minisign", "-S", "-s", f"{self.dossier}/{cle}.key", "-m", fichier, "-t", commentaire,
+                 "-x", fichier + ".minisig")
+        with open(fichier + ".minisig", "rb") as f:
+            signature = f.read()
+        if editer:
+            signature = editer(signature)
+        flux = {"version": version, "notes": "- Volets plus rapides", "pub_date": "2026-12-30T09:00:00Z",
+                "platforms": {"linux-x86_64": {"url": url or self.serveur.adresse(CHEMIN_PAQUET),
+                                               "signature": base64.b64encode(signature).decode()}}}
+        self.serveur.reponses[CHEMIN_FLUX] = (200, json.dumps(flux).encode(), None)
+        self.serveur.reponses[CHEMIN_PAQUET] = (200, contenu if servi is None else servi, couper)
+
+    def installe_intact(self):
+        with open(self.installe, "rb") as f:
+            return f.read() == self.original
+
+    def test_mise_a_jour(self):
+        pilote = PiloteWeb(self.env, self.installe)
+        try:
+            page_prete(pilote)
+
+            # An equal version is not offered; a newer one is.
+            self.publier(version="0.7.5", contenu=b"x")
+            self.assertEqual(appeler(pilote, "plugin:updater|check"), {"ok": True, "texte": "null"})
+            self.publier(version="0.7.6", contenu=b"x")
+            r = appeler(pilote, "plugin:updater|check")
+            self.assertTrue(r["ok"], r)
+            offre = json.loads(r["texte"])
+            self.assertEqual((offre["version"], offre["body"], offre["date"]),
+                             ("0.7.6", "- Volets plus rapides", "2026-12-30T09:00:00Z"))
+            self.assertIsInstance(offre["rid"], int)
+
+            # Each of these is refused and leaves the program untouched.
+            nouveau = b"#!/bin/sh\nprintf '0.7.6\\n' > '" + self.dossier.encode() + b"/relance.txt'\n"
+            cas = [
+                ("tampered", dict(contenu=nouveau, servi=nouveau + b"#"), "does not match"),
+                ("wrong key", dict(contenu=nouveau, cle="etrangere"), "another key"),
+                ("edited trusted comment",
+                 dict(contenu=nouveau, editer=lambda s: s.replace(b"0.7.6 linux", b"0.7.7 linux")), "trusted comment"),
+                ("older build under a higher version",
+                 dict(version="0.8.0", contenu=nouveau, commentaire="tarvane 0.7.4 linux-x86_64"), "signed for"),
+                ("cut download", dict(contenu=nouveau * 50, couper=100), "cut"),
+            ]
+            for nom, publication, motif in cas:
+                self.publier(**publication)
+                r = appeler(pilote, "plugin:updater|check")
+                self.assertTrue(r["ok"], f"{nom}: {r}")
+                resultat = pilote.executer_async(TELECHARGER, json.loads(r["texte"])["rid"])
+                self.assertFalse(resultat["ok"], nom)
+                self.assertIn(motif, resultat["texte"], nom)
+                self.assertNotIn("Finished", [m.get("event") for _, m in resultat["evenements"]], nom)
+                self.assertTrue(self.installe_intact(), nom)
+
+            # A package address that is not https is refused at the check already.
+            self.publier(contenu=nouveau, url=self.serveur.adresse(CHEMIN_PAQUET, "http"))
+            r = appeler(pilote, "plugin:updater|check")
+            self.assertFalse(r["ok"])
+            self.assertIn("not https", r["texte"])
+            self.assertTrue(self.installe_intact())
+
+            # A good package: progress in order with the right total, then the program replaced.
+            self.publier(contenu=nouveau)
+            rid = json.loads(appeler(pilote, "plugin:updater|check")["texte"])["rid"]
+            resultat = pilote.executer_async(TELECHARGER, rid)
+            self.assertTrue(resultat["ok"], resultat)
+            evenements = [m for _, m in sorted(resultat["evenements"], key=lambda e: e[0])]
+            self.assertEqual([i for i, _ in sorted(resultat["evenements"])], list(range(len(evenements))))
+            self.assertEqual(evenements[0], {"event": "Started", "data": {"contentLength": len(nouveau)}})
+            self.assertEqual(evenements[-1], {"event": "Finished"})
+            self.assertEqual(sum(e["data"]["chunkLength"] for e in evenements[1:-1]), len(nouveau))
+            self.assertTrue(all(e["event"] == "Progress" for e in evenements[1:-1]))
+            with open(self.installe, "rb") as f:
+                self.assertEqual(f.read(), nouveau)
+            self.assertEqual(os.stat(self.installe).st_mode & 0o777, 0o755)
+            self.assertEqual(os.listdir(os.path.dirname(self.installe)), ["tarvane"])
+
+            # Restarting starts the new program from the same path and ends this one, which
+            # may take the WebDriver session down before the answer comes back.
+            try:
+                r = appeler(pilote, "plugin:process|restart")
+                self.assertTrue(r["ok"], r)
+            except AssertionError as e:
+                self.assertIn("WebDriver", str(e))
+            marque = os.path.join(self.dossier, "relance.txt")
+            attendre(lambda: os.path.exists(marque) and open(marque).read() == "0.7.6\n", 15,
+                     message="the new version started")
+        finally:
+            pilote.fermer()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]])
