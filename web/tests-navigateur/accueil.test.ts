@@ -73,6 +73,22 @@ describe('shutter tile in the demonstration household', () => {
     }));
 });
 
+describe('apron highlight', () => {
+  it('two movements 1 s apart keep the apron lit until 2.4 s after the second', () =>
+    avec(async (page) => {
+      const actif = () => page.locator(`${tuile('s1')} .tablier.actif`).count();
+      expect(await actif()).toBe(0);
+      await magasins(page, "(etat.animes['s1'] = Date.now())");
+      expect(await actif()).toBe(1);
+      await page.waitForTimeout(1000);
+      await magasins(page, "(etat.animes['s1'] = Date.now())");
+      await page.waitForTimeout(1900);
+      expect(await actif()).toBe(1);
+      await page.waitForTimeout(800);
+      expect(await actif()).toBe(0);
+    }));
+});
+
 describe('all-shutter panel', () => {
   const bouton = '.groupe.tous button.cmd.up';
 
@@ -168,6 +184,26 @@ describe('layout editing', () => {
       },
       { hauteur: 2600 },
     ));
+
+  it('the toolbar steps a block in the list and its width, and hides the wide-window tools below 1180 px', () =>
+    avec(async (page) => {
+      await page.locator('.perso-btn').click();
+      await page.locator('[data-bloc="scenes"] .o[aria-label="Placer plus bas"]').click();
+      expect((await ordre(page)).slice(0, 2)).toEqual(['prochaines', 'scenes']);
+      await page.locator('[data-bloc="scenes"] .o[aria-label="Placer plus haut"]').click();
+      expect((await ordre(page)).slice(0, 2)).toEqual(['scenes', 'prochaines']);
+      const salon = page.locator('[data-bloc="piece:salon"]');
+      expect(await salon.locator('.o-larg').textContent()).toBe('7/12');
+      await salon.locator('.o[aria-label="Élargir"]').click();
+      expect(await salon.locator('.o-larg').textContent()).toBe('⅔');
+      expect(await salon.getAttribute('style')).toContain('--span: 8');
+      expect(await page.locator('[data-bloc="journal"] .o-larg').count()).toBe(0);
+      expect(await page.locator('[data-bloc="journal"] .o[aria-label="Mettre dans la colonne principale"]').count()).toBe(1);
+      await page.setViewportSize({ width: 1000, height: 900 });
+      await page.waitForFunction(() => !document.querySelector('.o-larg'));
+      expect(await page.locator('.o[aria-label^="Mettre dans la colonne"]').count()).toBe(0);
+      expect(await page.locator('.disposition.avec-cote').count()).toBe(0);
+    }));
 
   it('the content of a block is inert while editing', () =>
     avec(async (page) => {
