@@ -202,6 +202,66 @@ describe('desktop sign-in against the home server', () => {
     expect(typeof apres['fv.jeton']).toBe('string');
   });
 
+  it('keeps the enrolment where a retry works when a step fails', async () => {
+    await banc.serveur.controle.reinitialiser((e) => {
+      e.foyers[0]!.totp_obligatoire = true;
+    });
+    const panne = (message: string) => ({ statut: 500, corps: { detail: { motif: 'erreur', message } } });
+    banc.serveur.controle.forcer({ methode: 'POST', chemin: '/api/v1/moi/totp/initier', ...panne('Initiation en panne.') });
+    const page = await ouvrir({ plateforme: 'bureau' });
+    await remplirConnexion(page, COMPTES_TEST.membre.email, COMPTES_TEST.membre.motDePasse);
+    await page.getByRole('heading', { name: 'Double authentification obligatoire' }).waitFor();
+    // The store reports the failed initiation as a toast; the spinner stays and "Suivant" waits.
+    await expect.poll(() => page.locator('.toast.erreur').textContent()).toContain('Initiation en panne.');
+    expect(await page.locator('.roue.grande').count()).toBe(1);
+    expect(await page.getByRole('button', { name: 'Suivant' }).isDisabled()).toBe(true);
+    await page.getByRole('button', { name: 'Se déconnecter' }).click();
+    await page.getByRole('heading', { name: 'Connexion' }).waitFor();
+    expect(await page.getByLabel('Adresse e-mail').inputValue()).toBe(COMPTES_TEST.membre.email);
+
+    const initiation = page.waitForResponse((r) => r.url().endsWith('/api/v1/moi/totp/initier') && r.ok());
+    await page.getByLabel('Mot de passe').fill(COMPTES_TEST.membre.motDePasse);
+    await page.getByRole('button', { name: 'Se connecter' }).click();
+    const { secret } = (await (await initiation).json()) as { secret: string };
+    await page.getByRole('button', { name: 'Suivant' }).click();
+    const entree = page.getByLabel('Code à 6 chiffres');
+    await entree.pressSequentially(codeFaux(secret));
+    await page.getByRole('button', { name: 'Activer' }).click();
+    await expect.poll(() => alerte(page).textContent()).toBe('Code incorrect : vérifiez l’heure du téléphone et réessayez.');
+    expect(await entree.inputValue()).toBe('');
+
+    await entree.pressSequentially(codeTotp(secret));
+    await page.getByRole('button', { name: 'Activer' }).click();
+    const continuer = page.getByRole('button', { name: 'J’ai noté mes codes, continuer' });
+    await continuer.waitFor();
+    const codes = await page.locator('.codes span').allTextContents();
+    banc.serveur.controle.forcer({ methode: 'GET', chemin: '/api/v1/moi', ...panne('Serveur occupé.') });
+    await continuer.click();
+    await expect.poll(() => alerte(page).textContent()).toBe('Serveur occupé.');
+    expect(await page.locator('.codes span').allTextContents()).toEqual(codes);
+    expect((await lireStockagePage(page))['fv.connecte']).not.toBe(true);
+
+    await continuer.click();
+    await expect.poll(() => application(page).isVisible(), { timeout: 8000 }).toBe(true);
+  });
+
+  it('switching between recovery code and digits clears the code and the error', async () => {
+    const page = await ouvrir({ plateforme: 'bureau' });
+    await remplirConnexion(page, COMPTES_TEST.totp.email, COMPTES_TEST.totp.motDePasse);
+    await page.getByLabel('Code à 6 chiffres').pressSequentially('123');
+    await page.getByRole('button', { name: 'Valider' }).click();
+    expect(await alerte(page).textContent()).toBe('Le code compte 6 chiffres.');
+    await page.getByRole('button', { name: 'Utiliser un code de secours' }).click();
+    expect(await page.getByLabel('Code de secours').inputValue()).toBe('');
+    expect(await alerte(page).count()).toBe(0);
+    await page.getByLabel('Code de secours').fill('ABCD');
+    await page.getByRole('button', { name: 'Utiliser l’application d’authentification' }).click();
+    expect(await page.getByLabel('Code à 6 chiffres').inputValue()).toBe('');
+    await page.getByRole('button', { name: 'Retour' }).click();
+    await page.getByRole('heading', { name: 'Connexion' }).waitFor();
+    expect(nombre(banc, 'POST /api/v1/auth/totp')).toBe(0);
+  });
+
   function messageRefus(adresse: string): string {
     try {
       normaliserAdresse(adresse);
