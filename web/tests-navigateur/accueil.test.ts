@@ -297,28 +297,32 @@ describe('status banners', () => {
 describe('timer sheet', () => {
   it('programs a timer whose chip shows its time and can be cancelled', () =>
     avec(async (page) => {
-      await page.locator('.scene.minut').click();
-      const feuille = page.locator('[role="dialog"][aria-label="Minuterie"]');
-      await feuille.waitFor();
-      expect(await feuille.locator('select').inputValue()).toBe('groupe:g-salon');
       const heure = (min: number) =>
         page.evaluate(
           (m) => new Date(Date.now() + m * 60_000).toLocaleTimeString('fr-FR', { hour: '2-digit', minute: '2-digit' }),
           min,
         );
+      // The due time is taken when the sheet opens or the duration changes: a minute may turn meanwhile.
+      const avant30 = await heure(30);
+      await page.locator('.scene.minut').click();
+      const feuille = page.locator('[role="dialog"][aria-label="Minuterie"]');
+      await feuille.waitFor();
+      const apres30 = await heure(30);
+      expect(await feuille.locator('select').inputValue()).toBe('groupe:g-salon');
       expect(await feuille.locator('.resume').textContent()).toMatch(/^Salon descend à \d\d:\d\d\.$/);
-      const attendu30 = await heure(30);
-      expect(await feuille.locator('.resume .num').textContent()).toBe(attendu30);
+      expect([avant30, apres30]).toContain(await feuille.locator('.resume .num').textContent());
+      const avant = await heure(120);
       await feuille.locator('button.duree', { hasText: '2 h' }).click();
-      const attendu = await heure(120);
-      expect(await feuille.locator('.resume .num').textContent()).toBe(attendu);
+      const attendu = (await feuille.locator('.resume .num').textContent()) ?? '';
+      expect([avant, await heure(120)]).toContain(attendu);
+      expect(await feuille.locator('button.duree[aria-pressed="true"]').textContent()).toBe('2 h');
       await feuille.locator('button', { hasText: 'Monter' }).click();
       await feuille.locator('button', { hasText: 'Programmer' }).click();
       await feuille.waitFor({ state: 'detached' });
       const puce = page.locator('.chip.minuterie');
       await puce.waitFor();
       expect(await puce.textContent()).toContain('Salon monte à');
-      expect(await puce.locator('b.num').textContent()).toBe(attendu);
+      expect([attendu, await heure(120)]).toContain(await puce.locator('b.num').textContent());
       expect(await page.locator('.toast.ok').textContent()).toContain('Salon monte dans 120 min');
       await puce.locator('button[aria-label="Annuler la minuterie"]').click();
       await puce.waitFor({ state: 'detached' });
