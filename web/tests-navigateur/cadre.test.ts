@@ -115,6 +115,26 @@ describe('layout', () => {
   });
 });
 
+describe('navigation', () => {
+  it('the current screen again scrolls to the top and keeps the layout editing; another screen leaves it', async () => {
+    const page = await ouvrir({ stockage: DEMO, largeur: 600, hauteur: 500, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await page.evaluate(() => {
+      document.body.style.minHeight = '3000px';
+      window.scrollTo(0, 800);
+    });
+    await dans(page, `apparence.edition = true`);
+    await onglets(page).getByRole('button', { name: 'Accueil' }).click();
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(0);
+    expect(await dans(page, `return apparence.edition`)).toBe(true);
+
+    await page.evaluate(() => window.scrollTo(0, 800));
+    await onglets(page).getByRole('button', { name: 'Planning' }).click();
+    expect(await dans(page, `return [apparence.edition, etat.ecran]`)).toEqual([false, 'planning']);
+    expect(await page.evaluate(() => window.scrollY)).toBe(0);
+  });
+});
+
 describe('sheets and Escape', () => {
   it('unwinds the open sheets one by one, then leaves the layout editing', async () => {
     const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
@@ -153,10 +173,34 @@ describe('odd data never breaks the frame', () => {
     await expect
       .poll(async () => (await onglets(page).getByRole('button').allTextContents()).map((t) => t.trim()))
       .toEqual(['Journal', 'Accueil']);
+    const basContenu = () => page.locator('main').evaluate((m) => getComputedStyle(m).paddingBottom);
+    expect(await basContenu()).toBe('96px');
     await dans(page, `apparence.config.navigation.onglets = []`);
     await expect.poll(() => onglets(page).count()).toBe(0);
     expect(await page.locator('main.sans-onglets').count()).toBe(1);
+    expect(await basContenu()).toBe('32px');
+    await page.setViewportSize({ width: 1100, height: 760 });
+    expect((await cote(page).getByRole('button').allTextContents()).map((t) => t.trim())).toEqual([
+      'Personnaliser',
+      'Réglages',
+      expect.stringContaining('Carte'),
+      expect.stringContaining('Clément'),
+    ]);
     expect(erreursPage).toEqual([]);
+  });
+
+  it('shows the first board’s state, and no board button without a board', async () => {
+    const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    const bouton = page.locator('.etat-carte');
+    expect(await bouton.locator('.dot.off').count()).toBe(0);
+    await dans(page, `etat.cartes[0].enLigne = false`);
+    await expect.poll(() => bouton.locator('.dot.off').count()).toBe(1);
+    expect(await bouton.textContent()).toContain('hors ligne · démo');
+    await bouton.click();
+    expect(await dans(page, `return etat.ecran`)).toBe('cartes');
+    await dans(page, `etat.cartes = []`);
+    await expect.poll(() => bouton.count()).toBe(0);
   });
 
   it('stands a household without a signed-in member', async () => {
