@@ -68,6 +68,58 @@ class Ouvreur(unittest.TestCase):
                 self.assertEqual(ouvertures(journal), [PAGE_VERSIONS, PAGE_VERSIONS])
                 self.assertEqual(pilote.adresse(), depart)
                 self.assertTrue(pilote.executer("return !!document.getElementById('permis')"))
+
+                # Which clicks the link script hands over (seen through the page's fetch), and
+                # which it leaves alone.
+                remis = pilote.executer("""
+                  const [page] = arguments;
+                  const remis = [];
+                  const fetchOrigine = window.fetch;
+                  window.fetch = (adresse, init) => {
+                    const corps = JSON.parse(init.body);
+                    if (corps.cmd === 'plugin:opener|open_url') remis.push(corps.args.url);
+                    return fetchOrigine(adresse, init);
+                  };
+                  const cliquer = (href, cible, options) => {
+                    const a = document.createElement('a');
+                    a.href = href;
+                    if (cible !== null) a.target = cible;
+                    document.body.appendChild(a);
+                    a.dispatchEvent(new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, button: 0}, options)));
+                    a.remove();
+                  };
+                  const cas = {};
+                  const essayer = (nom, ...args) => { const avant = remis.length; cliquer(...args); cas[nom] = remis.slice(avant); };
+                  essayer('ctrl', page, null, {ctrlKey: true});
+                  essayer('shift', page, null, {shiftKey: true});
+                  essayer('mailto', 'mailto:equipe@tarvane.fr', '_blank', {});
+                  essayer('tel', 'tel:+33100000000', '_blank', {});
+                  essayer('meta', page, '_blank', {metaKey: true});
+                  essayer('alt', page, '_blank', {altKey: true});
+                  essayer('milieu', page, '_blank', {button: 1});
+                  essayer('sans cible', '#ancre', null, {});
+                  essayer('autre cible', '#ancre', '_self', {});
+                  essayer('javascript', 'javascript:void(0)', '_blank', {});
+                  essayer('data', 'data:text/html,x', '_blank', {});
+                  const base = document.createElement('base');
+                  base.target = '_blank';
+                  document.head.appendChild(base);
+                  essayer('base _blank', page, null, {});
+                  base.remove();
+                  window.fetch = fetchOrigine;
+                  return cas;
+                """, PAGE_VERSIONS)
+                self.assertEqual(remis, {
+                    "ctrl": [PAGE_VERSIONS], "shift": [PAGE_VERSIONS],
+                    "mailto": ["mailto:equipe@tarvane.fr"], "tel": ["tel:+33100000000"],
+                    "meta": [], "alt": [], "milieu": [], "sans cible": [], "autre cible": [],
+                    "javascript": [], "data": [], "base _blank": [PAGE_VERSIONS]})
+                # The admitted ones were opened; mailto and tel are outside the URL scope.
+                attendre(lambda: len(ouvertures(journal)) == 5, 10, message="three more openings")
+                time.sleep(0.5)
+                self.assertEqual(ouvertures(journal), [PAGE_VERSIONS] * 5)
+                # The clicks left alone did their usual thing (the in-page anchor).
+                self.assertEqual(pilote.adresse(), depart + "#ancre")
             finally:
                 pilote.fermer()
 
