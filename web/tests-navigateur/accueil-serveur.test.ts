@@ -95,6 +95,24 @@ describe('home screen against the test home server', () => {
     await page.close();
   });
 
+  it('the timer sheet starts on a target the household has, and the server gets that one', async () => {
+    await serveur.controle.reinitialiser((e) => {
+      for (const f of e.foyers) f.groupes = [];
+    });
+    const page = await ouvrir();
+    await page.locator('.scene.minut').click();
+    const feuille = page.locator('[role="dialog"][aria-label="Minuterie"]');
+    await feuille.waitFor();
+    expect(await feuille.locator('select').inputValue()).toBe('piece:p-salon');
+    expect(await feuille.locator('.resume b').first().textContent()).toBe('Salon descend');
+    serveur.controle.viderRequetes();
+    await feuille.locator('button', { hasText: 'Programmer' }).click();
+    await page.locator('.chip.minuterie').waitFor();
+    const envoi = serveur.controle.requetes.find((q) => q.methode === 'POST' && q.chemin.endsWith('/minuteries'));
+    expect(JSON.parse(envoi!.corps.toString())).toMatchObject({ cible: { type: 'piece', id: 'p-salon' }, action: 'descendre' });
+    await page.close();
+  });
+
   it('a shutter on an offline board turns to failure when the server reports it', async () => {
     serveur.controle.carteHorsLigne('c-etage');
     const page = await ouvrir();
