@@ -1,5 +1,4 @@
-import { mount } from 'svelte';
-import Accueil from './Accueil.svelte';
+// The page's entry: the start routine of the application frame.
+import { lancerApplication } from './cadre/lancement';
 
-const cible = document.getElementById('app');
-if (cible) mount(Accueil, { target: cible });
+lancerApplication();
