@@ -345,6 +345,13 @@ describe('narrow window', () => {
       async (page) => {
         expect(await page.locator('[data-bloc="piece:salon"] .volet.m-liste').count()).toBe(3);
         expect(await page.locator('.journal ol > li').count()).toBe(3);
+        await magasins(page, 'apparence.config.design.fenetres = false');
+        expect(await page.locator('.volet .fenetre').count()).toBe(0);
+        expect(await page.locator('.volet.m-liste.sans-fenetre').count()).toBe(5);
+        const colonnes = await page
+          .locator('[data-volet="s1"]')
+          .evaluate((e) => getComputedStyle(e).gridTemplateColumns.split(' ').length);
+        expect(colonnes).toBe(2);
       },
       { largeur: 600, hauteur: 900 },
     ));
