@@ -19,6 +19,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "tests", "bout_en_bout"))
@@ -118,8 +119,11 @@ def mesurer_chromium(env, dist):
         env=env.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         depart = debut_processus(processus.pid)
-        attendre(lambda: subprocess.run(["curl", "-sf", f"http://127.0.0.1:{port}/json/version"],
-                                        capture_output=True).returncode == 0, 30, message="Chromium DevTools")
+        def outils_prets():
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version", timeout=2) as r:
+                return r.status == 200
+
+        attendre(outils_prets, 30, message="Chromium DevTools")
         lecteur = subprocess.run(["node", os.path.join(ICI, "chromium.mjs"), f"http://127.0.0.1:{port}",
                                   os.path.join(ICI, "..", "..", "web")], capture_output=True, text=True, timeout=60)
         lignes = lecteur.stdout.strip().splitlines()

@@ -70,10 +70,6 @@ class Barre(unittest.TestCase):
     def identifiant(self, texte):
         return next(i for i, p in self.entrees if p.get("label") == texte)
 
-    def page(self):
-        return self.web.executer("const e = document.getElementById('commande-rapide');"
-                                 "return [e.textContent, Number(e.dataset.recues)];")
-
     def test_automatisation_nomme_le_programme(self):
         self.assertEqual(self.web.capacites["browserName"], "Tarvane")
         self.assertEqual(self.web.adresse(), "tarvane://localhost/index.html")
@@ -120,15 +116,6 @@ class Barre(unittest.TestCase):
         apres = self.env.x("xwininfo", "-id", fenetre)
         geometrie = re.compile(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)")
         self.assertEqual(geometrie.findall(avant), geometrie.findall(apres))  # the window stays put
-
-    def test_la_page_d_attente_montre_la_derniere_commande(self):
-        if not self.web.executer("return document.getElementById('commande-rapide') !== null"):
-            self.skipTest("the placeholder page has been replaced by the interface")
-        depart = self.page()[1]
-        self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("▼ Tout descendre"))
-        attendre(lambda: self.page() == ["descendre", depart + 1], message="descendre shown")
-        self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("▲ Tout monter"))
-        attendre(lambda: self.page() == ["monter", depart + 2], message="monter shown")
 
     def test_fenetre_vue_par_x(self):
         fenetre = self.env.fenetre_x()

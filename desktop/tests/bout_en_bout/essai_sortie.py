@@ -31,7 +31,7 @@ class Sortie(unittest.TestCase):
             chemin_menu, entrees = env.menu(nom, chemin)
             quitter = next(i for i, p in entrees if p.get("label") == "Quitter")
             env.fenetre_x()
-            env.cliquer(nom, chemin_menu, quitter)
+            env.cliquer(nom, chemin_menu, quitter, sortie_attendue=True)
             code, _, erreurs = fin(programme)
             self.assertEqual(code, 0, erreurs)
             self.assertNotIn("erreur au lancement", erreurs)
@@ -50,6 +50,7 @@ class Sortie(unittest.TestCase):
                          "the generated context failed during its creation\n"),
             ("construction", "erreur au lancement de Tarvane: the context holds no embedded files\n"),
             ("fil", "unable to create thread with 8MiB stack: "),
+            ("installation", "Failed to setup app: forced failure of the setup hook (test build)\n"),
         ]
         with Environnement() as env:
             for etape, message in cas:
@@ -61,9 +62,10 @@ class Sortie(unittest.TestCase):
                     else:
                         self.assertTrue(erreurs.startswith(message), erreurs)
                         self.assertEqual(erreurs.count("\n"), 1, erreurs)
-                    fenetres = subprocess.run(["xdotool", "search", "--name", "Tarvane"], env=env.env,
-                                              capture_output=True, text=True).stdout
-                    self.assertEqual(fenetres, "")  # nothing was shown
+                    if etape != "installation":  # the setup hook runs once the window exists
+                        fenetres = subprocess.run(["xdotool", "search", "--name", "Tarvane"], env=env.env,
+                                                  capture_output=True, text=True).stdout
+                        self.assertEqual(fenetres, "")  # nothing was shown
 
     def test_sans_affichage(self):
         with Environnement(veilleur=False) as env:

@@ -179,9 +179,14 @@ class Environnement:
                                           GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
         return chemin_menu, [(e[0], e[1]) for e in enfants]
 
-    def cliquer(self, nom, chemin_menu, identifiant):
-        self.appeler(nom, chemin_menu, "com.canonical.dbusmenu", "Event",
-                     GLib.Variant("(isvu)", (identifiant, "clicked", GLib.Variant("s", ""), 0)))
+    def cliquer(self, nom, chemin_menu, identifiant, sortie_attendue=False):
+        """Clicks a menu item. With `sortie_attendue`, the program may end before it answers."""
+        try:
+            self.appeler(nom, chemin_menu, "com.canonical.dbusmenu", "Event",
+                         GLib.Variant("(isvu)", (identifiant, "clicked", GLib.Variant("s", ""), 0)))
+        except GLib.Error as e:
+            if not (sortie_attendue and "NoReply" in e.message):
+                raise
 
     # X, for what the window system sees.
     def x(self, *commande):

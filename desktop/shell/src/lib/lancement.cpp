@@ -35,6 +35,13 @@ void run() {
   if (auto relance = raccords::greffonRelance()) constructeur.greffon(std::move(relance));
   if (auto ouvreur = raccords::greffonOuvreur()) constructeur.greffon(std::move(ouvreur));
   constructeur.installation(installer);
+#ifdef TARVANE_ESSAIS
+  if (echecForce("installation")) {
+    constructeur.installation([](cadriciel::Application&) -> cadriciel::Resultat<void> {
+      return cadriciel::erreur("forced failure of the setup hook (test build)");
+    });
+  }
+#endif
 
   std::size_t pile = cadriciel::PILE_CONTEXTE;
 #ifdef TARVANE_ESSAIS
