@@ -2,6 +2,7 @@
 the test makes and trusts, packages signed at test time with Debian's minisign, a copy of
 the program replaced in place and started again."""
 import base64
+import ctypes
 import http.server
 import json
 import os
@@ -74,8 +75,26 @@ class Serveur:
         self.fil.join()
 
 
+def adopter_les_orphelins():
+    """The restarted program outlives the one that started it: have it reparented to this
+    test, which waits for it, rather than to a process 1 that may not."""
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def attendre_les_orphelins():
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            return
+
+
 class MiseAJour(unittest.TestCase):
     def setUp(self):
+        adopter_les_orphelins()
         self.env = Environnement().__enter__()
         d = self.env.dossier
         self.dossier = d
@@ -109,6 +128,7 @@ class MiseAJour(unittest.TestCase):
     def tearDown(self):
         self.serveur.arreter()
         self.env.__exit__(None, None, None)
+        attendre_les_orphelins()
 
     def publier(self, version="0.7.6", contenu=b"", servi=None, cle="publication", commentaire=None,
                 url=None, couper=None, editer=None):
