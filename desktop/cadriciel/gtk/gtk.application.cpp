@@ -330,7 +330,7 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
   }
   std::string corps;
   if (auto flux =
-          ObjetG<GInputStream>::partager(webkit_uri_scheme_request_get_http_body(requete))) {
+          ObjetG<GInputStream>::adopter(webkit_uri_scheme_request_get_http_body(requete))) {
     char tampon[16384];
     for (;;) {
       const gssize lu = g_input_stream_read(flux.get(), tampon, sizeof tampon, nullptr, nullptr);
@@ -339,7 +339,6 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
       if (corps.size() > pont::TAILLE_MAX_MESSAGE) break;
     }
   }
-  // The body stream is owned by the request; partager took a reference of our own.
   auto garde = ObjetG<WebKitURISchemeRequest>::partager(requete);
   pont::Reponse reponse([this, garde, cors](bool ok, std::string texte) {
     auto finir = [garde, cors, ok, texte = std::move(texte)] {
