@@ -82,6 +82,37 @@ class Acces(unittest.TestCase):
                     self.assertIn(commande, reponse["texte"])
                     self.assertIn("other than the top frame", reponse["texte"])
 
+                # A frame of another origin (an opaque one, sandboxed), even holding the key,
+                # is granted nothing: the release page is not opened from there.
+                cle = pilote.executer("return window.__TARVANE_BUREAU__.cle")
+                pilote.executer_async("""
+                  const fini = arguments[0];
+                  const cadre = document.createElement('iframe');
+                  cadre.id = 'opaque';
+                  cadre.setAttribute('sandbox', 'allow-scripts');
+                  cadre.src = 'index.html';
+                  cadre.onload = () => fini(true);
+                  document.body.appendChild(cadre);
+                """)
+                element = pilote._http("POST", f"/session/{pilote.session}/element",
+                                       {"using": "css selector", "value": "#opaque"})["value"]
+                pilote._http("POST", f"/session/{pilote.session}/frame", {"id": element})
+                try:
+                    self.assertEqual(pilote.executer("return self.origin"), "null")
+                    self.assertFalse(pilote.executer("return '__TARVANE_BUREAU__' in window"))
+                    r = pilote.executer_async("""
+                      const [cle, adresse, fini] = arguments;
+                      const cmd = 'plugin:opener|open_url';
+                      fetch('ipc://localhost/' + encodeURIComponent(cmd), {method: 'POST',
+                            headers: {'Content-Type': 'text/plain'},
+                            body: JSON.stringify({cmd, cle, args: {url: adresse}})})
+                        .then(async r => fini({ok: r.ok, texte: await r.text()}))
+                        .catch(e => fini({ok: false, texte: 'fetch: ' + e}));
+                    """, cle, PAGE_VERSIONS)
+                    self.assertFalse(r["ok"], r)
+                finally:
+                    pilote._http("POST", f"/session/{pilote.session}/frame/parent", {})
+
                 # A call without the top frame's key is refused too.
                 r = pilote.executer_async("""
                   const fini = arguments[0];
