@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "majauto/versions.hpp"
@@ -43,12 +44,11 @@ std::string commentaire_attendu(std::string_view produit, std::string_view versi
 
 bool est_https(std::string_view adresse) {
   const std::string texte(adresse);
-  GUri* uri = g_uri_parse(texte.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-  if (uri == nullptr) return false;
-  const bool https = g_strcmp0(g_uri_get_scheme(uri), "https") == 0 &&
-                     g_uri_get_host(uri) != nullptr && *g_uri_get_host(uri) != '\0';
-  g_uri_unref(uri);
-  return https;
+  const std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
+      g_uri_parse(texte.c_str(), G_URI_FLAGS_ENCODED, nullptr), &g_uri_unref);
+  if (!uri) return false;
+  const char* hote = g_uri_get_host(uri.get());
+  return g_strcmp0(g_uri_get_scheme(uri.get()), "https") == 0 && hote != nullptr && *hote != '\0';
 }
 
 Resultat<std::optional<Offre>> lire_flux(std::string_view json, std::string_view cible,

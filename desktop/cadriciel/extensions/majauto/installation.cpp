@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "majauto/gobjet.hpp"
 
 namespace cadriciel::majauto {
 namespace {
@@ -29,15 +32,13 @@ Resultat<void> tout_ecrire(int descripteur, std::span<const std::uint8_t> octets
 Resultat<DossierPrive> DossierPrive::creer() {
   GError* brute = nullptr;
   // g_dir_make_tmp creates the directory with mode 0700.
-  char* chemin = g_dir_make_tmp("tarvane-maj-XXXXXX", &brute);
-  if (chemin == nullptr) {
-    std::string message = brute ? brute->message : "unknown error";
-    if (brute) g_error_free(brute);
-    return erreur("cannot create a private temporary directory: " + message);
-  }
-  DossierPrive dossier{std::filesystem::path(chemin)};
-  g_free(chemin);
-  return dossier;
+  const std::unique_ptr<char, decltype(&g_free)> chemin(
+      g_dir_make_tmp("tarvane-maj-XXXXXX", &brute), &g_free);
+  const ErreurG cause(brute);
+  if (!chemin)
+    return erreur(std::string("cannot create a private temporary directory: ") +
+                  (cause ? cause->message : "unknown error"));
+  return DossierPrive{std::filesystem::path(chemin.get())};
 }
 
 DossierPrive::DossierPrive(DossierPrive&& autre) noexcept : chemin_(std::move(autre.chemin_)) {

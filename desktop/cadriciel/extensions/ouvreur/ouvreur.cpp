@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 #include "ouvreur/liens.js.hpp"
 #include "permissions/portee_url.hpp"
 
@@ -9,11 +11,10 @@ namespace cadriciel::ouvreur {
 
 Resultat<void> lancer_par_defaut(const std::string& adresse) {
   GError* brute = nullptr;
-  if (!g_app_info_launch_default_for_uri(adresse.c_str(), nullptr, &brute)) {
-    std::string message = brute ? brute->message : "unknown error";
-    if (brute) g_error_free(brute);
-    return erreur("cannot open " + adresse + ": " + message);
-  }
+  const bool lance = g_app_info_launch_default_for_uri(adresse.c_str(), nullptr, &brute);
+  const std::unique_ptr<GError, decltype(&g_error_free)> cause(brute, &g_error_free);
+  if (!lance)
+    return erreur("cannot open " + adresse + ": " + (cause ? cause->message : "unknown error"));
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <memory>
+
 #include "app/application.hpp"
 
 namespace cadriciel::relance {
@@ -22,11 +24,9 @@ Resultat<void> demarrer_programme(const std::filesystem::path& executable) {
   const bool lance =
       g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL),
                     nullptr, nullptr, nullptr, &brute);
-  if (!lance) {
-    std::string message = brute ? brute->message : "unknown error";
-    if (brute) g_error_free(brute);
-    return erreur("cannot restart " + chemin + ": " + message);
-  }
+  const std::unique_ptr<GError, decltype(&g_error_free)> cause(brute, &g_error_free);
+  if (!lance)
+    return erreur("cannot restart " + chemin + ": " + (cause ? cause->message : "unknown error"));
   return {};
 }
 
