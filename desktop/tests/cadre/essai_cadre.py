@@ -100,6 +100,11 @@ class Cadre(unittest.TestCase):
                  message="the journal entry")
         self.assertEqual(self.etat()["recues"], ["monter", "monter"])
 
+        # The entry as the member reads it on the journal screen.
+        self.assertTrue(self.web.executer(CLIQUER, "Journal"))
+        attendre(lambda: LIBELLE in self.web.executer("return document.querySelector('main').innerText"),
+                 message="the entry on the journal screen")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
