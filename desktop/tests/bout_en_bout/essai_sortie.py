@@ -13,14 +13,8 @@ RELEASE = os.environ["TARVANE"]
 ESSAI = os.environ["TARVANE_ESSAI"]
 
 
-def fin(processus, delai=20):
-    try:
-        sortie, erreurs = processus.communicate(timeout=delai)
-    except subprocess.TimeoutExpired:
-        processus.kill()
-        processus.communicate()
-        raise AssertionError("the program did not end") from None
-    return processus.returncode, sortie, erreurs
+def fin(programme, delai=20):
+    return programme.fin(delai)
 
 
 class Sortie(unittest.TestCase):

@@ -54,12 +54,69 @@ def attendre(condition, delai=20.0, pas=0.05, message="condition"):
     raise AssertionError(f"timed out waiting for {message} (last: {dernier!r})")
 
 
-def lire_ligne(flux, delai):
-    """One line from a child's pipe, within `delai` seconds."""
-    prets, _, _ = select.select([flux], [], [], delai)
-    if not prets:
-        raise AssertionError("no line from child process")
-    return flux.readline()
+class Lignes:
+    """Reads a child's output line by line with a time limit (no hidden buffering)."""
+
+    def __init__(self, flux):
+        self.fd = flux.fileno()
+        self.tampon = b""
+
+    def ligne(self, delai):
+        fin = time.monotonic() + delai
+        while b"\n" not in self.tampon:
+            reste = fin - time.monotonic()
+            prets, _, _ = select.select([self.fd], [], [], max(reste, 0))
+            if not prets:
+                raise AssertionError("no line from child process")
+            morceau = os.read(self.fd, 65536)
+            if not morceau:
+                raise AssertionError("child process closed its output")
+            self.tampon += morceau
+        ligne, self.tampon = self.tampon.split(b"\n", 1)
+        return ligne.decode()
+
+
+class Programme:
+    """The program started directly, its output kept in files (a full pipe never blocks it)."""
+
+    def __init__(self, commande, env, dossier):
+        self.sortie = tempfile.TemporaryFile(dir=dossier)
+        self.erreurs = tempfile.TemporaryFile(dir=dossier)
+        self.processus = subprocess.Popen(commande, env=env, stdout=self.sortie, stderr=self.erreurs)
+        self.pid = self.processus.pid
+
+    def poll(self):
+        return self.processus.poll()
+
+    def terminate(self):
+        self.processus.terminate()
+
+    def kill(self):
+        self.processus.kill()
+
+    def wait(self, delai=None):
+        return self.processus.wait(delai)
+
+    @property
+    def stdout(self):
+        return None
+
+    stderr = stdout
+
+    def texte_erreurs(self):
+        self.erreurs.seek(0)
+        return self.erreurs.read().decode(errors="replace")
+
+    def fin(self, delai=20):
+        """(exit code, standard output, standard error) once the program has ended."""
+        try:
+            code = self.processus.wait(delai)
+        except subprocess.TimeoutExpired:
+            self.processus.kill()
+            self.processus.wait()
+            raise AssertionError(f"the program did not end; its errors: {self.texte_erreurs()}") from None
+        self.sortie.seek(0)
+        return code, self.sortie.read().decode(errors="replace"), self.texte_erreurs()
 
 
 def port_libre():
@@ -96,7 +153,7 @@ class Environnement:
         self.bus = subprocess.Popen(["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.enfants.append(self.bus)
-        self.adresse_bus = lire_ligne(self.bus.stdout, 10).strip()
+        self.adresse_bus = Lignes(self.bus.stdout).ligne(10).strip()
 
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -121,7 +178,8 @@ class Environnement:
             self.veilleur = subprocess.Popen(["/usr/bin/python3", os.path.join(ICI, "veilleur.py")],
                                              stdout=subprocess.PIPE, text=True, env=self.env)
             self.enfants.append(self.veilleur)
-            ligne = lire_ligne(self.veilleur.stdout, 10).strip()
+            self.lignes_veilleur = Lignes(self.veilleur.stdout)
+            ligne = self.lignes_veilleur.ligne(10).strip()
             if ligne != "pret":
                 raise AssertionError(f"watcher did not start: {ligne!r}")
         return self
@@ -147,15 +205,20 @@ class Environnement:
     def lancer(self, programme, env_en_plus=None):
         """Starts the program directly (not through WebDriver), as a child."""
         env = dict(self.env, **(env_en_plus or {}))
-        processus = subprocess.Popen([programme], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     text=True)
+        processus = Programme([programme], env, self.dossier)
         self.enfants.insert(0, processus)
+        self.programme = processus
         return processus
 
     # The tray, over D-Bus.
     def element_enregistre(self, delai=20):
         """(bus name, object path) of the first item the watcher saw register."""
-        ligne = lire_ligne(self.veilleur.stdout, delai).strip()
+        try:
+            ligne = self.lignes_veilleur.ligne(delai).strip()
+        except AssertionError:
+            programme = getattr(self, "programme", None)
+            etat = f"; program exit code {programme.poll()}, errors: {programme.texte_erreurs()}" if programme else ""
+            raise AssertionError(f"no tray item registered within {delai} s{etat}") from None
         mots = ligne.split(" ")
         if mots[0] != "enregistre":
             raise AssertionError(f"unexpected watcher line {ligne!r}")
