@@ -164,7 +164,7 @@ describe('layout editing', () => {
       expect(await page.locator('.cote [data-bloc="piece:cuisine"] .volet.m-liste').count()).toBe(2);
       const ids = await page.locator('.grille > .bloc').evaluateAll((els) => els.map((e) => (e as HTMLElement).dataset['bloc']));
       expect(ids[0]).toBe('tous');
-    }, { hauteur: 2600 }));
+    }, { hauteur: 2600, animations: true }));
 
   it('an empty main column takes a block dropped on it; Par défaut brings the default layout back', () =>
     avec(

@@ -90,6 +90,10 @@ class Accueil(unittest.TestCase):
         self.cliquer(".perso-btn")
         attendre(lambda: self.web.executer("return !!document.querySelector('.barre-edition')"),
                  message="edit mode")
+        # The previous test's click scrolled the page: start from the top, away from the
+        # edges where a drag scrolls the page.
+        self.web.executer("window.scrollTo(0, 0);")
+        attendre(lambda: self.web.executer("return window.scrollY === 0"), message="the top of the page")
         avant = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')]"
                                   ".map((e) => e.dataset.bloc);")
         self.assertEqual(avant[:2], ["scenes", "prochaines"])

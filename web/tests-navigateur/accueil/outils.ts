@@ -12,13 +12,15 @@ export interface OptionsOuverture {
   stockage?: Record<string, unknown>;
   /** Makes the page take itself for the desktop program. */
   bureau?: boolean;
+  /** Keep the animations (reduced motion is asked for by default, to go faster). */
+  animations?: boolean;
 }
 
 /** A new tab on the frame, storage seeded once per tab (a reload keeps what the page saved). */
 export async function ouvrirAccueil(session: Session, o: OptionsOuverture = {}): Promise<Page> {
   const page = await session.navigateur.contexte.newPage();
   await page.setViewportSize({ width: o.largeur ?? 1280, height: o.hauteur ?? 900 });
-  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.emulateMedia({ reducedMotion: o.animations ? 'no-preference' : 'reduce' });
   const stockage = o.stockage ?? { 'fv.connecte': true, 'fv.mode': 'demo' };
   await page.addInitScript(
     ({ stockage, bureau }) => {
