@@ -3,6 +3,7 @@ the test makes and trusts, packages signed at test time with Debian's minisign, 
 the program replaced in place and started again."""
 import base64
 import ctypes
+import signal
 import http.server
 import json
 import os
@@ -14,9 +15,12 @@ import threading
 import time
 import unittest
 
-from commun import Environnement, PiloteWeb, appeler, attendre, page_prete
+from commun import Environnement, PiloteWeb, appeler, page_prete
+from gi.repository import GLib
 
 PROGRAMME = sys.argv[2] if len(sys.argv) > 2 else None
+# The same program built as version 0.7.6.
+SUIVANT = sys.argv[3] if len(sys.argv) > 3 else None
 CHEMIN_FLUX = "/tarvane/tarvane/raw/branch/versions/latest.json"
 CHEMIN_PAQUET = "/tarvane/tarvane/releases/tarvane-linux-x86_64"
 
@@ -169,7 +173,7 @@ class MiseAJour(unittest.TestCase):
             self.assertIsInstance(offre["rid"], int)
 
             # Each of these is refused and leaves the program untouched.
-            nouveau = b"#!/bin/sh\nprintf '0.7.6\\n' > '" + self.dossier.encode() + b"/relance.txt'\n"
+            nouveau = b"un paquet refuse\n" * 64
             cas = [
                 ("tampered", dict(contenu=nouveau, servi=nouveau + b"#"), "does not match"),
                 ("wrong key", dict(contenu=nouveau, cle="etrangere"), "another key"),
@@ -196,7 +200,10 @@ class MiseAJour(unittest.TestCase):
             self.assertIn("not https", r["texte"])
             self.assertTrue(self.installe_intact())
 
-            # A good package: progress in order with the right total, then the program replaced.
+            # A good package, the program built as 0.7.6: progress in order with the right
+            # total, then the program replaced.
+            with open(SUIVANT, "rb") as f:
+                nouveau = f.read()
             self.publier(contenu=nouveau)
             rid = json.loads(appeler(pilote, "plugin:updater|check")["texte"])["rid"]
             resultat = pilote.executer_async(TELECHARGER, rid)
@@ -208,20 +215,37 @@ class MiseAJour(unittest.TestCase):
             self.assertEqual(sum(e["data"]["chunkLength"] for e in evenements[1:-1]), len(nouveau))
             self.assertTrue(all(e["event"] == "Progress" for e in evenements[1:-1]))
             with open(self.installe, "rb") as f:
-                self.assertEqual(f.read(), nouveau)
+                self.assertTrue(f.read() == nouveau)
             self.assertEqual(os.stat(self.installe).st_mode & 0o777, 0o755)
             self.assertEqual(os.listdir(os.path.dirname(self.installe)), ["tarvane"])
 
             # Restarting starts the new program from the same path and ends this one, which
             # may take the WebDriver session down before the answer comes back.
+            self.env.element_enregistre()  # this program's tray item
             try:
                 r = appeler(pilote, "plugin:process|restart")
                 self.assertTrue(r["ok"], r)
             except AssertionError as e:
                 self.assertIn("WebDriver", str(e))
-            marque = os.path.join(self.dossier, "relance.txt")
-            attendre(lambda: os.path.exists(marque) and open(marque).read() == "0.7.6\n", 15,
-                     message="the new version started")
+            nom, _ = self.env.element_enregistre(30)  # the restarted program's tray item
+            (pid,) = self.env.appeler("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "GetConnectionUnixProcessID", GLib.Variant("(s)", (nom,)), "(u)")
+            self.assertEqual(os.readlink(f"/proc/{pid}/exe"), self.installe)
+            os.kill(pid, signal.SIGTERM)
+        finally:
+            pilote.fermer()
+
+        # Started again, the installed program is the new version: it says so, and the feed's
+        # 0.7.6 is no longer newer than itself.
+        pilote = PiloteWeb(self.env, self.installe)
+        try:
+            page_prete(pilote)
+            self.publier(version="0.7.6", contenu=b"x")
+            self.assertEqual(appeler(pilote, "plugin:updater|check"), {"ok": True, "texte": "null"})
+            self.publier(version="0.7.7", contenu=b"x")
+            r = appeler(pilote, "plugin:updater|check")
+            self.assertTrue(r["ok"], r)
+            self.assertEqual(json.loads(r["texte"])["currentVersion"], "0.7.6")
         finally:
             pilote.fermer()
 
