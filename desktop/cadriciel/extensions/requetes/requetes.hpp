@@ -22,7 +22,7 @@ class GreffonFenetre final : public Greffon {
   Resultat<void> enregistrer(pont::RegistreCommandes& registre) override;
 };
 
-// The version of this framework layer.
-inline constexpr const char* VERSION_CADRICIEL = "0.7.5";
+// The version of this framework layer itself, apart from the program's.
+inline constexpr const char* VERSION_CADRICIEL = "0.1.0";
 
 }  // namespace cadriciel::requetes
