@@ -73,6 +73,22 @@ describe('shutter tile in the demonstration household', () => {
     }));
 });
 
+describe('coming back to the home screen', () => {
+  it('a tile created while a command is under way shows its step at once', () =>
+    avec(async (page) => {
+      await page.locator(`${tuile('s2')} button.cmd.up`).click();
+      await magasins(page, "etat.aller('journal')");
+      await page.waitForSelector('.compte');
+      await page.waitForFunction(() => (window as any).tarvane.etat.suivis['s2']?.etape >= 2);
+      await magasins(page, "etat.aller('accueil')");
+      await page.waitForSelector(tuile('s2'));
+      expect(await page.locator(`${tuile('s2')} .suivi`).getAttribute('class')).toContain('visible');
+      expect(['Reçu', 'Exécuté']).toContain(await page.locator(`${tuile('s2')} .suivi .lib`).textContent());
+      // Its movement is recent: the new tile lights its apron.
+      expect(await page.locator(`${tuile('s2')} .tablier.actif`).count()).toBe(1);
+    }));
+});
+
 describe('apron highlight', () => {
   it('two movements 1 s apart keep the apron lit until 2.4 s after the second', () =>
     avec(async (page) => {
