@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/contexte.hpp"
 #include "application_factice.hpp"
 #include "pont/message.hpp"
 #include "pont/origine.hpp"
@@ -71,6 +72,14 @@ TEST(Origines, ComparaisonExacte) {
                           "tarvane:localhost",
                           "tarvane://localhost:99999"};
   for (const char* o : AUTRES) EXPECT_FALSE(memeOrigine(o, "tarvane://localhost")) << o;
+}
+
+TEST(Origines, OrigineDesPagesDuProgramme) {
+  EXPECT_EQ(cadriciel::origineLocale(std::nullopt), "tarvane://localhost");
+  EXPECT_EQ(cadriciel::origineLocale(std::string("http://localhost:5173/")),
+            "http://localhost:5173");
+  EXPECT_EQ(cadriciel::origineLocale(std::string("http://localhost:5173")),
+            "http://localhost:5173");
 }
 
 /// Grants listed keys to window main, origin tarvane://localhost, top frame only.
