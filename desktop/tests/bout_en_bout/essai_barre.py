@@ -85,6 +85,15 @@ class Barre(unittest.TestCase):
         titre = self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "Title")
         self.assertEqual(titre, "Tarvane")
         self.assertEqual(self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "Id"), "ferrow")
+        # The tray shows the compiled-in 32 x 32 icon, written for the indicator to a user-only folder.
+        nom_icone = self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "IconName")
+        dossier = self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "IconThemePath")
+        self.assertEqual(nom_icone, "ferrow")
+        self.assertEqual(stat.S_IMODE(os.stat(dossier).st_mode), 0o700)
+        with open(os.path.join(dossier, "ferrow.png"), "rb") as f:
+            entete = f.read(24)
+        self.assertEqual(entete[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual((int.from_bytes(entete[16:20], "big"), int.from_bytes(entete[20:24], "big")), (32, 32))
 
     def ecouter_dans_la_page(self):
         """Listens to "commande-rapide" in the page through the page's own events module."""
