@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """How the real program ends: "Quitter" in the tray and closing the window end it with 0,
 start-up failures with 101 and their exact messages on the standard error stream."""
+import json
 import os
 import subprocess
+import urllib.error
+import urllib.request
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harnais import Environnement, attendre  # noqa: E402
+from harnais import Environnement, attendre, port_libre  # noqa: E402
 
 RELEASE = os.environ["TARVANE"]
 ESSAI = os.environ["TARVANE_ESSAI"]
@@ -74,6 +77,30 @@ class Sortie(unittest.TestCase):
             env.fermer_fenetre(env.fenetre_x())
             code, _, erreurs = fin(programme)
             self.assertEqual(code, 0, erreurs)
+
+    def test_seul_le_programme_d_essai_accepte_l_automatisation(self):
+        """WebKitWebDriver attached to the running program gets a session from the automation
+        build at once, and none from the release program."""
+        for programme, attendu in [(ESSAI, True), (RELEASE, False)]:
+            with self.subTest(programme=os.path.basename(programme)), Environnement(veilleur=False) as env:
+                inspecteur = port_libre()
+                env.lancer(programme, {"WEBKIT_INSPECTOR_SERVER": f"127.0.0.1:{inspecteur}"})
+                env.fenetre_x()
+                port = port_libre()
+                pilote = subprocess.Popen(["WebKitWebDriver", f"--port={port}", f"--target=127.0.0.1:{inspecteur}"],
+                                          env=env.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                env.enfants.insert(0, pilote)
+                attendre(lambda: urllib.request.urlopen(f"http://127.0.0.1:{port}/status", timeout=2).status == 200,
+                         10, message="WebKitWebDriver")
+                demande = urllib.request.Request(
+                    f"http://127.0.0.1:{port}/session", method="POST", headers={"Content-Type": "application/json"},
+                    data=json.dumps({"capabilities": {"alwaysMatch": {}}}).encode())
+                try:
+                    with urllib.request.urlopen(demande, timeout=5) as r:
+                        session = r.status == 200
+                except (urllib.error.URLError, TimeoutError):
+                    session = False
+                self.assertEqual(session, attendu)
 
 
 if __name__ == "__main__":
