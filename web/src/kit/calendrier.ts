@@ -22,7 +22,8 @@ function instant(date: DateLocale): number {
   return typeof date === 'number' ? date : date.getTime();
 }
 
-function desactiveAvant(reglages: ReglagesCalendrier, moment: number): boolean {
+/** Automations are switched off until an instant later than `moment`. */
+export function desactiveAvant(reglages: Pick<ReglagesPlanning, 'desactiveJusqua'>, moment: number): boolean {
   const limite = reglages.desactiveJusqua;
   return limite !== null && limite !== undefined && limite !== 0 && moment < limite;
 }

@@ -1,6 +1,8 @@
 // Pure rules of the home screen and its timer sheet.
 import type { Carte, Groupe, Piece } from '../../serveur/enregistrements';
 import type { Cible, Regime, ReglagesPlanning } from '../../kit/typesPlanning';
+import { desactiveAvant } from '../../kit/calendrier';
+import { heureCourte } from '../../kit/formatage';
 
 /** Greeting by the hour of the store's clock. */
 export function salutation(maintenant: number): string {
@@ -34,14 +36,8 @@ export function bandeauAccueil(e: {
   if (e.edition) return 'edition';
   if (!e.carte) return 'sans-carte';
   if (!e.carte.enLigne) return 'hors-ligne';
-  if (e.regime.type === 'suspendu') return desactiveApres(e.reglages, e.maintenant) ? 'desactive' : 'suspendu';
+  if (e.regime.type === 'suspendu') return desactiveAvant(e.reglages, e.maintenant) ? 'desactive' : 'suspendu';
   return null;
-}
-
-/** Automations are switched off until an instant still to come. */
-export function desactiveApres(reglages: Pick<ReglagesPlanning, 'desactiveJusqua'>, maintenant: number): boolean {
-  const j = reglages.desactiveJusqua;
-  return typeof j === 'number' && j > maintenant;
 }
 
 /** The edit bar's help text, with the count of hidden blocks. */
@@ -74,7 +70,7 @@ export function cibleMinuterieParDefaut(foyer: { groupes: readonly Groupe[]; pie
   return { type: 'tous' };
 }
 
-/** Local time, HH:MM in the fr-FR locale, `minutes` after `depuis`. */
+/** Local time, HH:MM, `minutes` after `depuis`. */
 export function heureDans(minutes: number, depuis: number): string {
-  return new Date(depuis + minutes * 60_000).toLocaleTimeString('fr-FR', { hour: '2-digit', minute: '2-digit' });
+  return heureCourte(depuis + minutes * 60_000);
 }

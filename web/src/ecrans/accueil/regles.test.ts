@@ -29,6 +29,7 @@ describe('status banner', () => {
     [{ edition: false, carte: { enLigne: false }, regime: suspendu, reglages: rien }, 'hors-ligne'],
     [{ edition: false, carte: { enLigne: true }, regime: suspendu, reglages: rien }, 'suspendu'],
     [{ edition: false, carte: { enLigne: true }, regime: suspendu, reglages: { desactiveJusqua: maintenant + 86_400_000 } }, 'desactive'],
+    [{ edition: false, carte: { enLigne: true }, regime: suspendu, reglages: { desactiveJusqua: maintenant } }, 'suspendu'],
     [{ edition: false, carte: { enLigne: true }, regime: suspendu, reglages: { desactiveJusqua: maintenant - 1 } }, 'suspendu'],
     [{ edition: false, carte: { enLigne: true }, regime: hebdo, reglages: rien }, null],
   ])('%o shows %s', (e, attendu) => expect(bandeauAccueil({ ...e, maintenant })).toBe(attendu));
