@@ -36,7 +36,7 @@ test-web:
 	cd web && npm test
 
 test-navigateur:
-	@if [ -f web/vitest.navigateur.config.ts ]; then cd web && npm run test:navigateur; fi
+	cd web && npm run test:navigateur
 
 test-bureau:
 	ctest --test-dir $(CONSTRUCTION) --output-on-failure -j $(JOBS)
