@@ -49,7 +49,7 @@ import type {
 import type { DescriptionAvatar } from '../kit/avatar';
 import { plateforme, vibrer } from '../kit/plateforme';
 import { ecrireStockage, lireStockage } from '../kit/stockage';
-import { cleJour, heureVersMinutes, occurrenceRegle, regimeDuJour } from '../kit/calendrier';
+import { cleJour, desactiveAvant, heureVersMinutes, occurrenceRegle, regimeDuJour } from '../kit/calendrier';
 import { verbeInfinitif, verbePluriel, verbeSingulier } from '../kit/formatage';
 import {
   CODES_SECOURS_DEMO,
@@ -819,7 +819,9 @@ export class EtatApplication {
     const ok = await this.reglerPlanif({ suspenduJour: oui ? cleJour(new Date()) : null });
     if (!ok) return;
     if (oui) this.toast('Automatismes suspendus pour aujourd’hui', 'info');
-    else this.toast('Automatismes réactivés', 'ok');
+    // Lifting today's suspension reactivates nothing while automations stay off
+    // until a later instant: the suspension goes without an announcement.
+    else if (!desactiveAvant(this.reglages, Date.now())) this.toast('Automatismes réactivés', 'ok');
   }
 
   desactiverJusqua(instant: number | null): Promise<boolean> {

@@ -414,6 +414,19 @@ describe('automatismes de démonstration', () => {
       ['Automatismes réactivés', 'ok'],
     ]);
   });
+
+  it('lever la suspension du jour n’annonce rien tant que les automatismes restent désactivés', async () => {
+    const e = magasin();
+    await e.desactiverJusqua(LUNDI_8H + 3 * 86_400_000);
+    await e.suspendreAujourdhui(true);
+    await e.suspendreAujourdhui(false);
+    expect(e.reglages.suspenduJour).toBeNull();
+    expect(e.regime.type).toBe('suspendu');
+    expect(e.toasts.map((t) => t.texte)).toEqual(['Automatismes suspendus pour aujourd’hui']);
+    await e.desactiverJusqua(null);
+    await e.suspendreAujourdhui(false);
+    expect(e.toasts.map((t) => t.texte)).toEqual(['Automatismes suspendus pour aujourd’hui', 'Automatismes réactivés']);
+  });
 });
 
 describe('personnes de démonstration', () => {
