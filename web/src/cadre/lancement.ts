@@ -7,10 +7,13 @@ import '../apparence/apparence.svelte';
 import '../etat/etat';
 import CadreApplication from './CadreApplication.svelte';
 import { brancherMisesAJour, type VerificateurMisesAJour } from './demarrage';
+import { brancherAnnonce, type AnnonceMisesAJour } from './annonceMisesAJour';
 
 export interface OptionsLancement {
   /** The update store, created before the frame mounts; the start routine starts its checks. */
   misesAJour?: VerificateurMisesAJour;
+  /** The update store as the home screen announces a newer version, and the sheet it opens. */
+  annonceMisesAJour?: AnnonceMisesAJour;
 }
 
 /** Mounts the application into `cible` (the element "app" by default); null when there is none. */
@@ -20,5 +23,6 @@ export function lancerApplication(
 ) {
   if (!cible) return null;
   if (options.misesAJour) brancherMisesAJour(options.misesAJour);
+  if (options.annonceMisesAJour) brancherAnnonce(options.annonceMisesAJour);
   return mount(CadreApplication, { target: cible });
 }
