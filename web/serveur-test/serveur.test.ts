@@ -258,6 +258,19 @@ describe('commands like the boards', () => {
     expect((await api.get<{ minuteries: unknown[] }>(F + '/planning')).minuteries).toEqual([]);
     f.ws.close();
   });
+
+  it('the lie-in holds back the morning rule of its own day only', async () => {
+    const { api } = await seConnecter(serveur.adresse, 'admin');
+    await api.patch(F + '/planning/reglages', { grasse_jour: '2027-03-01', grasse_minute: 600 });
+    const matin = async (date: string) =>
+      (await api.get<{ occurrences: Record<string, unknown>[] }>(F + `/planning/jour?date=${date}`)).occurrences.find(
+        (o) => o['regle_id'] === 'r-matin',
+      );
+    expect(await matin('2027-03-01')).toMatchObject({ date: 20270301, minute: 600, alea: 0, borne: 'grasse_matinee' });
+    const lendemain = await matin('2027-03-02');
+    expect(lendemain).toMatchObject({ date: 20270302, minute: 450 });
+    expect(lendemain?.['borne']).not.toBe('grasse_matinee');
+  });
 });
 
 describe('firmware', () => {

@@ -6,7 +6,7 @@ import { readFile, realpath } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
 import type { AddressInfo } from 'node:net';
 import { WebSocketServer, type WebSocket } from 'ws';
-import { prochainesOccurrences, occurrenceRegle, regimeDuJour } from '../src/kit/calendrier';
+import { cleJour, prochainesOccurrences, occurrenceRegle, regimeDuJour } from '../src/kit/calendrier';
 import { versPeriode, versRegle, versReglagesPlanning } from '../src/serveur/enregistrementsPlanning';
 import {
   etatInitial,
@@ -488,8 +488,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     const r: Json = { regle_id: o.regle.id, date, minute: o.minutes, alea: o.aleatoire, borne: o.borne };
     const jour = foyer.reglages['grasse_jour'];
     const grasse = entier(foyer.reglages['grasse_minute']);
-    const cle = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-    if (jour === cle && grasse !== null && o.regle.action === 'monter' && o.minutes < grasse) {
+    if (jour === cleJour(d) && grasse !== null && o.regle.action === 'monter' && o.minutes < grasse) {
       Object.assign(r, { minute: grasse, alea: 0, borne: 'grasse_matinee' });
     }
     return r;
