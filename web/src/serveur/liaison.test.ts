@@ -6,6 +6,7 @@ import type { Utilisateur } from './enregistrements';
 import { demarrerServeurTest, type ServeurTest } from '../../serveur-test/serveur';
 import { etatFactice, seConnecter, SocketNode, type EtatFactice } from '../../serveur-test/aides';
 import { PERMISSIONS_ADMIN } from '../../serveur-test/donnees';
+import { regimeDuJour } from '../kit/calendrier';
 
 let serveur: ServeurTest;
 beforeAll(async () => {
@@ -60,7 +61,8 @@ describe('household load', () => {
     expect(m.scenes[0]).toMatchObject({ id: 's-soiree', nom: 'Soirée' });
     expect(m.prochainesServeur?.length).toBeGreaterThan(0);
     expect(m.prochainesServeur!.every((o) => o.regle === m.regles.find((r) => r.id === o.regle.id))).toBe(true);
-    expect(m.regimeServeur?.type).toBeDefined();
+    // The server tells today's regime by the same calendar rules as the page.
+    expect(m.regimeServeur?.type).toBe(regimeDuJour(new Date(), m.reglages, m.periodes).type);
     expect(cheminsDemandes().sort()).toEqual(
       [
         'GET /api/v1/foyers/f-maison/cartes',
