@@ -10,8 +10,7 @@ let serveur: ServeurTest;
 
 beforeAll(async () => {
   session = await ouvrirSession();
-  const origine = new URL(session.serveur.url('/')).origin;
-  serveur = await demarrerServeurTest({ origines: [origine] });
+  serveur = await demarrerServeurTest({ origines: [session.serveur.origine] });
 });
 afterAll(async () => {
   await session?.fermer();

@@ -4,11 +4,10 @@
  * platform the page's own origin is a home server), and Debian's Chromium.
  */
 import { createServer as serveurTcp } from 'node:net';
-import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { createServer, type ViteDevServer } from 'vite';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { demarrerServeurTest, type OptionsServeurTest, type ServeurTest } from '../serveur-test/serveur';
-import { lancerNavigateur, RACINE_WEB, type Navigateur } from './navigateur';
+import { lancerNavigateur, preparerPage, servirPages, type Navigateur, type ServeurPages } from './navigateur';
 
 export const PAGE_CADRE = '/tests-navigateur/pages/cadre.html';
 
@@ -46,31 +45,18 @@ export async function ouvrirBanc(options: Omit<OptionsServeurTest, 'origines'> =
   const port = await portLibre();
   const origine = `http://127.0.0.1:${port}`;
   const serveur = await demarrerServeurTest({ facteurTemps: 0.2, ...options, origines: [origine] });
-  let vite: ViteDevServer | null = null;
+  let servies: ServeurPages | null = null;
   let navigateur: Navigateur | null = null;
   try {
-    vite = await createServer({
-      root: RACINE_WEB,
-      configFile: join(RACINE_WEB, 'vite.config.ts'),
-      logLevel: 'error',
-      clearScreen: false,
-      server: {
-        host: '127.0.0.1',
-        port,
-        strictPort: true,
-        hmr: false,
-        watch: null,
-        proxy: { '/api': { target: serveur.adresse, ws: true } },
-      },
-    });
-    await vite.listen();
+    servies = await servirPages({ port, proxy: { '/api': { target: serveur.adresse, ws: true } } });
     navigateur = await lancerNavigateur();
   } catch (e) {
-    await vite?.close();
+    await servies?.fermer();
     await serveur.arreter();
     throw e;
   }
   const nav = navigateur;
+  const pagesServies = servies;
   const pages: Page[] = [];
   return {
     serveur,
@@ -79,20 +65,13 @@ export async function ouvrirBanc(options: Omit<OptionsServeurTest, 'origines'> =
       for (const p of pages.splice(0)) await p.close().catch(() => {});
       const page = await nav.contexte.newPage();
       pages.push(page);
-      await page.setViewportSize({ width: o.largeur ?? 1100, height: o.hauteur ?? 760 });
-      await page.emulateMedia({ reducedMotion: o.mouvementReduit ? 'reduce' : 'no-preference' });
-      await page.addInitScript(
-        ({ bureau, stockage }) => {
-          if (bureau) Object.defineProperty(window, '__TARVANE_BUREAU__', { value: Object.freeze({}) });
-          // Seed once per tab: a reload keeps what the page wrote since.
-          if (sessionStorage.getItem('banc.seme') !== '1') {
-            localStorage.clear();
-            for (const [cle, valeur] of Object.entries(stockage)) localStorage.setItem(cle, JSON.stringify(valeur));
-            sessionStorage.setItem('banc.seme', '1');
-          }
-        },
-        { bureau: o.plateforme === 'bureau', stockage: o.stockage ?? {} },
-      );
+      await preparerPage(page, {
+        largeur: o.largeur ?? 1100,
+        hauteur: o.hauteur ?? 760,
+        mouvementReduit: o.mouvementReduit ?? false,
+        stockage: o.stockage ?? {},
+        bureau: o.plateforme === 'bureau',
+      });
       await page.goto(origine + PAGE_CADRE);
       return page;
     },
@@ -100,9 +79,58 @@ export async function ouvrirBanc(options: Omit<OptionsServeurTest, 'origines'> =
       try {
         await nav.fermer();
       } finally {
-        await vite?.close();
+        await pagesServies.fermer();
         await serveur.arreter();
       }
+    },
+  };
+}
+
+/** The bench of one test file's tests, and the pages they open. */
+export interface BancDesEssais {
+  /** The test home server of the open bench. */
+  readonly serveur: ServeurTest;
+  readonly origine: string;
+  /** Errors thrown by the pages `ouvrir` opened since the test began. */
+  readonly erreursPage: string[];
+  /** A new page on the frame, whose errors land in `erreursPage`. */
+  ouvrir(options?: OptionsPage): Promise<Page>;
+}
+
+/**
+ * Opens the bench before the file's tests and closes it after them; before
+ * each test the server's data, recorded requests and the page errors start anew.
+ */
+export function bancDesEssais(): BancDesEssais {
+  let ouvert: Banc | null = null;
+  const banc = (): Banc => {
+    if (!ouvert) throw new Error('le banc n’est pas ouvert');
+    return ouvert;
+  };
+  const erreursPage: string[] = [];
+  beforeAll(async () => {
+    ouvert = await ouvrirBanc();
+  });
+  afterAll(async () => {
+    await ouvert?.fermer();
+  });
+  beforeEach(async () => {
+    await banc().serveur.controle.reinitialiser();
+    banc().serveur.controle.viderRequetes();
+    erreursPage.length = 0;
+  });
+  return {
+    get serveur() {
+      return banc().serveur;
+    },
+    get origine() {
+      return banc().origine;
+    },
+    erreursPage,
+    async ouvrir(options = {}) {
+      const page = await banc().nouvellePage(options);
+      page.on('pageerror', (e) => erreursPage.push(e.message));
+      return page;
     },
   };
 }
@@ -124,6 +152,6 @@ export function lireStockagePage(page: Page): Promise<Record<string, unknown>> {
 }
 
 /** The API requests the test server received, as "METHOD path". */
-export function requetesApi(banc: Banc): string[] {
+export function requetesApi(banc: Pick<Banc, 'serveur'>): string[] {
   return banc.serveur.controle.requetes.map((r) => `${r.methode} ${r.chemin}`);
 }

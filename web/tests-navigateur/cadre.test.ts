@@ -1,33 +1,15 @@
 // The application frame in Chromium: start-up with a stored session, the
 // breakpoint between tab bar and sidebar, Escape unwinding sheets, and the
 // frame's robustness to odd appearance or household data.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { COMPTES_TEST } from '../serveur-test/donnees';
-import { lireStockagePage, ouvrirBanc, requetesApi, type Banc } from './cadre.outils';
+import { bancDesEssais, lireStockagePage, requetesApi } from './cadre.outils';
 
-let banc: Banc;
-let erreursPage: string[] = [];
-
-beforeAll(async () => {
-  banc = await ouvrirBanc();
-});
-afterAll(async () => {
-  await banc?.fermer();
-});
-beforeEach(async () => {
-  await banc.serveur.controle.reinitialiser();
-  banc.serveur.controle.viderRequetes();
-  erreursPage = [];
-});
+const banc = bancDesEssais();
+const { erreursPage, ouvrir } = banc;
 
 const DEMO = { 'fv.connecte': true, 'fv.mode': 'demo' };
-
-async function ouvrir(options: Parameters<Banc['nouvellePage']>[0] = {}): Promise<Page> {
-  const page = await banc.nouvellePage(options);
-  page.on('pageerror', (e) => erreursPage.push(e.message));
-  return page;
-}
 
 const cote = (page: Page) => page.getByRole('complementary', { name: 'Navigation principale' });
 const onglets = (page: Page) => page.getByRole('navigation', { name: 'Navigation', exact: true });

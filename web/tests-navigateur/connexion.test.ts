@@ -1,37 +1,19 @@
 // The sign-in screen in Chromium against the running test home server, as the
 // desktop program shows it (server address field), then as the web build.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import jsQR from 'jsqr';
 import { COMPTES_TEST } from '../serveur-test/donnees';
 import { codeTotp, codeTotpPas, empreinte, pasTotp } from '../serveur-test/outils';
 import { normaliserAdresse } from '../src/serveur/api';
-import { lireStockagePage, ouvrirBanc, requetesApi, type Banc } from './cadre.outils';
+import { bancDesEssais, lireStockagePage, requetesApi, type BancDesEssais } from './cadre.outils';
 
-let banc: Banc;
-let erreursPage: string[] = [];
-
-beforeAll(async () => {
-  banc = await ouvrirBanc();
-});
-afterAll(async () => {
-  await banc?.fermer();
-});
-beforeEach(async () => {
-  await banc.serveur.controle.reinitialiser();
-  banc.serveur.controle.viderRequetes();
-  erreursPage = [];
-});
-
-async function ouvrir(options: Parameters<Banc['nouvellePage']>[0] = {}): Promise<Page> {
-  const page = await banc.nouvellePage(options);
-  page.on('pageerror', (e) => erreursPage.push(e.message));
-  return page;
-}
+const banc = bancDesEssais();
+const { erreursPage, ouvrir } = banc;
 
 const application = (page: Page) => page.getByRole('complementary', { name: 'Navigation principale' });
 const alerte = (page: Page) => page.getByRole('alert');
-const nombre = (banc: Banc, requete: string) => requetesApi(banc).filter((r) => r === requete).length;
+const nombre = (banc: BancDesEssais, requete: string) => requetesApi(banc).filter((r) => r === requete).length;
 
 async function remplirConnexion(page: Page, email: string, motDePasse: string, adresse = banc.serveur.adresse) {
   const champAdresse = page.getByLabel('Adresse du serveur');

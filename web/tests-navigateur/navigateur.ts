@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { createServer, type ViteDevServer } from 'vite';
+import { createServer, type ProxyOptions, type ViteDevServer } from 'vite';
 
 /** The web project's folder (where vite.config.ts lives). */
 export const RACINE_WEB = fileURLToPath(new URL('..', import.meta.url));
@@ -86,19 +86,35 @@ export async function lancerNavigateur(options: OptionsNavigateur = {}): Promise
 }
 
 export interface ServeurPages {
+  /** Origin of the served pages, e.g. http://127.0.0.1:5173. */
+  origine: string;
   /** Absolute address of a path served from the web project's root. */
   url(chemin: string): string;
   fermer(): Promise<void>;
 }
 
-/** A Vite dev server of the web project (its own config and plugins) on a free local port. */
-export async function servirPages(): Promise<ServeurPages> {
+export interface OptionsPages {
+  /** The port to listen on (a free one when absent). */
+  port?: number;
+  /** Paths handed on to another server, as Vite's `server.proxy`. */
+  proxy?: Record<string, ProxyOptions>;
+}
+
+/** A Vite dev server of the web project (its own config and plugins) on a local port. */
+export async function servirPages(options: OptionsPages = {}): Promise<ServeurPages> {
   const serveur: ViteDevServer = await createServer({
     root: RACINE_WEB,
     configFile: join(RACINE_WEB, 'vite.config.ts'),
     logLevel: 'error',
     clearScreen: false,
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
+    server: {
+      host: '127.0.0.1',
+      port: options.port ?? 0,
+      strictPort: options.port !== undefined,
+      hmr: false,
+      watch: null,
+      ...(options.proxy ? { proxy: options.proxy } : {}),
+    },
   });
   await serveur.listen();
   const adresse = serveur.httpServer?.address();
@@ -106,11 +122,43 @@ export async function servirPages(): Promise<ServeurPages> {
     await serveur.close();
     throw new Error('le serveur de pages n’a pas d’adresse');
   }
-  const base = `http://127.0.0.1:${adresse.port}`;
+  const origine = `http://127.0.0.1:${adresse.port}`;
   return {
-    url: (chemin) => base + (chemin.startsWith('/') ? chemin : `/${chemin}`),
+    origine,
+    url: (chemin) => origine + (chemin.startsWith('/') ? chemin : `/${chemin}`),
     fermer: () => serveur.close(),
   };
+}
+
+export interface PreparationPage {
+  largeur: number;
+  hauteur: number;
+  mouvementReduit: boolean;
+  /** Local storage entries (JSON values), written before the page's script runs. */
+  stockage: Record<string, unknown>;
+  /** Puts the desktop bridge global on the window before any script runs. */
+  bureau: boolean;
+}
+
+/**
+ * Sets a new tab's window size and motion preference and the start of its
+ * scripts: local storage is seeded once per tab (a reload keeps what the page
+ * wrote since), the desktop bridge global set on every load when asked for.
+ */
+export async function preparerPage(page: Page, o: PreparationPage): Promise<void> {
+  await page.setViewportSize({ width: o.largeur, height: o.hauteur });
+  await page.emulateMedia({ reducedMotion: o.mouvementReduit ? 'reduce' : 'no-preference' });
+  await page.addInitScript(
+    ({ bureau, stockage }) => {
+      if (bureau) Object.defineProperty(window, '__TARVANE_BUREAU__', { value: Object.freeze({}) });
+      if (sessionStorage.getItem('page.semee') !== '1') {
+        localStorage.clear();
+        for (const [cle, valeur] of Object.entries(stockage)) localStorage.setItem(cle, JSON.stringify(valeur));
+        sessionStorage.setItem('page.semee', '1');
+      }
+    },
+    { bureau: o.bureau, stockage: o.stockage },
+  );
 }
 
 export interface Session {

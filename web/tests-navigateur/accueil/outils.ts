@@ -1,7 +1,7 @@
 // Opening the real frame on the home screen in Chromium, signed in to the
 // demonstration household or to a home server, and reading what it shows.
 import type { Page } from 'playwright-core';
-import type { Session } from '../navigateur';
+import { preparerPage, type Session } from '../navigateur';
 
 export const PAGE_ACCUEIL = '/tests-navigateur/accueil/page.html';
 
@@ -19,20 +19,13 @@ export interface OptionsOuverture {
 /** A new tab on the frame, storage seeded once per tab (a reload keeps what the page saved). */
 export async function ouvrirAccueil(session: Session, o: OptionsOuverture = {}): Promise<Page> {
   const page = await session.navigateur.contexte.newPage();
-  await page.setViewportSize({ width: o.largeur ?? 1280, height: o.hauteur ?? 900 });
-  await page.emulateMedia({ reducedMotion: o.animations ? 'no-preference' : 'reduce' });
-  const stockage = o.stockage ?? { 'fv.connecte': true, 'fv.mode': 'demo' };
-  await page.addInitScript(
-    ({ stockage, bureau }) => {
-      if (!sessionStorage.getItem('amorce')) {
-        localStorage.clear();
-        for (const [k, v] of Object.entries(stockage)) localStorage.setItem(k, JSON.stringify(v));
-        sessionStorage.setItem('amorce', '1');
-      }
-      if (bureau) (window as unknown as Record<string, unknown>)['__TARVANE_BUREAU__'] = {};
-    },
-    { stockage, bureau: o.bureau ?? false },
-  );
+  await preparerPage(page, {
+    largeur: o.largeur ?? 1280,
+    hauteur: o.hauteur ?? 900,
+    mouvementReduit: !o.animations,
+    stockage: o.stockage ?? { 'fv.connecte': true, 'fv.mode': 'demo' },
+    bureau: o.bureau ?? false,
+  });
   await page.goto(session.serveur.url(PAGE_ACCUEIL));
   await attendreAccueil(page);
   return page;
