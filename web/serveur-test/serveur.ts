@@ -8,6 +8,7 @@ import type { AddressInfo } from 'node:net';
 import { WebSocketServer, type WebSocket } from 'ws';
 import { cleJour, prochainesOccurrences, occurrenceRegle, regimeDuJour } from '../src/kit/calendrier';
 import { versPeriode, versRegle, versReglagesPlanning } from '../src/serveur/enregistrementsPlanning';
+import type { Action } from '../src/kit/typesPlanning';
 import {
   etatInitial,
   PERMISSIONS_MEMBRE,
@@ -304,13 +305,13 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     return v['type'] === 'tous' ? { type: 'tous' } : { type: v['type'], id: v['id'] };
   }
 
-  function lireAction(v: unknown): 'monter' | 'descendre' {
+  function lireAction(v: unknown): Action {
     if (v !== 'monter' && v !== 'descendre') throw new Refus(400, 'action_invalide', 'Action invalide.');
     return v;
   }
 
   /** Runs a command like the boards do; returns its record as first answered. */
-  function executer(foyer: FoyerTest, cible: Json, action: 'monter' | 'descendre', source: string, compteId: string | null): Json {
+  function executer(foyer: FoyerTest, cible: Json, action: Action, source: string, compteId: string | null): Json {
     const ids = resoudre(foyer, cible);
     const commande: Json = {
       id: nouvelId('cmd'),
@@ -466,7 +467,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     if (i < 0) return;
     const [m] = foyer.minuteries.splice(i, 1);
     try {
-      executer(foyer, m!['cible'] as Json, m!['action'] as 'monter' | 'descendre', 'automatisme', null);
+      executer(foyer, m!['cible'] as Json, m!['action'] as Action, 'automatisme', null);
     } catch {
       // The target vanished meanwhile: nothing to move.
     }
@@ -1162,7 +1163,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     const client = c.session?.client ?? 'web';
     const commandes = (scene['pas'] as Json[]).flatMap((p) => {
       try {
-        return [executer(foyer, p['cible'] as Json, p['action'] as 'monter' | 'descendre', client === 'api' ? 'web' : client, c.compte!.id)];
+        return [executer(foyer, p['cible'] as Json, p['action'] as Action, client === 'api' ? 'web' : client, c.compte!.id)];
       } catch {
         return [];
       }

@@ -8,7 +8,7 @@ import type {
   Carte, Groupe, Invitation, Membre, Permissions, Piece, PrefsNotif, SessionAppareil, Source, Volet,
 } from '../serveur/enregistrements';
 import type { EvenementJournal } from '../serveur/journal';
-import type { Regle, Periode, ReglagesPlanning, Scene } from '../kit/typesPlanning';
+import type { Action, Regle, Periode, ReglagesPlanning, Scene } from '../kit/typesPlanning';
 import { cleJour } from '../kit/calendrier';
 import { AVATAR_DEFAUT, type DescriptionAvatar } from '../kit/avatar';
 
@@ -87,7 +87,7 @@ export function donneesDemo(maintenant: number = Date.now()): DonneesDemo {
     { id: 'cuisine', nom: 'Cuisine' },
   ];
 
-  const volet = (id: string, canal: number, nom: string, pieceId: string, action: 'monter' | 'descendre', le: number, source: Source): Volet =>
+  const volet = (id: string, canal: number, nom: string, pieceId: string, action: Action, le: number, source: Source): Volet =>
     ({ id, carteId: 'FE-A1B2C3', canal, nom, pieceId, derniere: { action, le, source } });
   const volets: Volet[] = [
     volet('s1', 0, 'Salon 1', 'salon', 'descendre', jour(1, '17:27'), 'automatisme'),
@@ -104,7 +104,7 @@ export function donneesDemo(maintenant: number = Date.now()): DonneesDemo {
   ];
 
   const regle = (
-    id: string, nom: string, cible: Regle['cible'], action: 'monter' | 'descendre', jours: boolean[],
+    id: string, nom: string, cible: Regle['cible'], action: Action, jours: boolean[],
     declencheur: 'heure' | 'lever' | 'coucher', heure: string, decalageMin: number,
     pasAvant: string | null, pasApres: string | null, aleatoireMin: number, active: boolean,
   ): Regle => ({

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { nomAppareilDepuis } from './nomAppareil';
 import { appliquerGrasseMatinee, calculerProchaines, instantOccurrence } from './prochaines';
 import { donneesDemo, jourA } from './donneesDemo';
-import type { Occurrence, Regle } from '../kit/typesPlanning';
+import type { Action, Occurrence, Regle } from '../kit/typesPlanning';
 
 describe('nom de l’appareil', () => {
   it.each([
@@ -21,7 +21,7 @@ describe('nom de l’appareil', () => {
   });
 });
 
-const regle = (id: string, action: 'monter' | 'descendre'): Regle => ({
+const regle = (id: string, action: Action): Regle => ({
   id, nom: id, cible: { type: 'tous' }, action, jours: Array(7).fill(true) as boolean[], declencheur: 'heure', heure: '08:00',
   decalageMin: 0, pasAvant: null, pasApres: null, aleatoireMin: 5, active: true, planning: 'hebdo', periodeId: null,
 });
