@@ -57,6 +57,7 @@ describe('grouping by day', () => {
     const tri = filtrerJournal([e(1, hier), e(2, auj), e(3, auj + 60_000)], sans, maintenant);
     const jours = grouperParJour(tri);
     expect(jours.map((j) => j.entrees.map((x) => x.id))).toEqual([[3, 2], [1]]);
+    expect(jours.map((j) => j.cle)).toEqual(['2027-03-10', '2027-03-09']);
     expect(jours[0]?.le).toBe(auj + 60_000);
   });
 });

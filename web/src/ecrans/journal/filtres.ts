@@ -1,6 +1,8 @@
 // The journal screen's periods and filters, and the grouping of its entries by day.
 import type { Source } from '../../serveur/enregistrements';
 import type { EvenementJournal } from '../../serveur/journal';
+import { cleJour } from '../../kit/calendrier';
+import { LIBELLES_SOURCE } from '../../kit/formatage';
 
 export type IdPeriode = 'jour' | 'semaine' | 'mois' | 'tout';
 
@@ -36,8 +38,8 @@ export const SOURCES_JOURNAL: readonly Source[] = Object.freeze([
  */
 export const PREFIXE_MEMBRE = 'm:';
 export const ORIGINES_JOURNAL: readonly { valeur: string; libelle: string; source: Source }[] = Object.freeze([
-  { valeur: 'o:automatisme', libelle: 'Automatisme', source: 'automatisme' as Source },
-  { valeur: 'o:bouton', libelle: 'Bouton physique', source: 'bouton' as Source },
+  { valeur: 'o:automatisme', libelle: LIBELLES_SOURCE.automatisme, source: 'automatisme' as Source },
+  { valeur: 'o:bouton', libelle: LIBELLES_SOURCE.bouton, source: 'bouton' as Source },
 ]);
 
 export function valeurMembre(nom: string): string {
@@ -80,15 +82,11 @@ export function nombreFiltres(f: Pick<Filtres, 'volet' | 'personne' | 'sources'>
 }
 
 export interface JourJournal {
+  /** The day key, YYYY-MM-DD. */
   cle: string;
   /** Time of the day's first (newest) entry. */
   le: number;
   entrees: EvenementJournal[];
-}
-
-function cleLocale(instant: number): string {
-  const d = new Date(instant);
-  return `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}`;
 }
 
 /** Sorted entries grouped by local calendar day, in their order. */
@@ -96,7 +94,7 @@ export function grouperParJour(entrees: readonly EvenementJournal[]): JourJourna
   const jours: JourJournal[] = [];
   const index = new Map<string, JourJournal>();
   for (const e of entrees) {
-    const cle = cleLocale(e.le);
+    const cle = cleJour(e.le);
     let jour = index.get(cle);
     if (!jour) {
       jour = { cle, le: e.le, entrees: [] };
