@@ -1,15 +1,48 @@
 // Helpers for tests that talk to the test home server.
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { WebSocket } from 'ws';
 import { ClientApi } from '../src/serveur/api';
 import type { Utilisateur } from '../src/serveur/enregistrements';
 import type { EtatLiaison, FabriqueSocket } from '../src/serveur/liaison';
 import { COMPTES_TEST } from './donnees';
 import { codeTotp } from './outils';
+import { demarrerServeurTest, type OptionsServeurTest, type ServeurTest } from './serveur';
 
 /** The `ws` package's client, with the browser's WebSocket interface the session expects. */
 export const SocketNode = WebSocket as unknown as FabriqueSocket;
 
 type Compte = Exclude<keyof typeof COMPTES_TEST, 'totp'>;
+
+/**
+ * The test home server of one test file: started before its tests (at the fast
+ * pace the tests use unless told otherwise), stopped after them, and back to its
+ * seeded data before each test.
+ */
+export function serveurDesEssais(options: OptionsServeurTest = { facteurTemps: 0.05 }): Omit<ServeurTest, 'arreter'> {
+  let ouvert: ServeurTest | null = null;
+  const serveur = (): ServeurTest => {
+    if (!ouvert) throw new Error('le serveur de test n’est pas démarré');
+    return ouvert;
+  };
+  beforeAll(async () => {
+    ouvert = await demarrerServeurTest(options);
+  });
+  afterAll(async () => {
+    await ouvert?.arreter();
+  });
+  beforeEach(() => serveur().controle.reinitialiser());
+  return {
+    get adresse() {
+      return serveur().adresse;
+    },
+    get port() {
+      return serveur().port;
+    },
+    get controle() {
+      return serveur().controle;
+    },
+  };
+}
 
 /** Signs one of the seeded accounts in as the desktop program would. */
 export async function seConnecter(

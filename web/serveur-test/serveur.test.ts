@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { generateKeyPairSync } from 'node:crypto';
 import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -7,17 +7,12 @@ import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { WebSocket } from 'ws';
 import { ClientApi } from '../src/serveur/api';
-import { demarrerServeurTest, ORIGINE_BUREAU, type ServeurTest } from './serveur';
-import { seConnecter } from './aides';
+import { demarrerServeurTest, ORIGINE_BUREAU } from './serveur';
+import { seConnecter, serveurDesEssais } from './aides';
 import { COMPTES_TEST } from './donnees';
 import { codeTotp, codeTotpPas, fabriquerPaquet, pasTotp } from './outils';
 
-let serveur: ServeurTest;
-beforeAll(async () => {
-  serveur = await demarrerServeurTest({ facteurTemps: 0.05 });
-});
-afterAll(() => serveur.arreter());
-beforeEach(() => serveur.controle.reinitialiser());
+const serveur = serveurDesEssais();
 
 const F = '/api/v1/foyers/f-maison';
 const sansJeton = () => new ClientApi(serveur.adresse);

@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { WebSocket as WsNode } from 'ws';
 
 const plate = vi.hoisted(() => ({ p: 'bureau' as 'web' | 'bureau' | 'android' }));
@@ -13,7 +13,7 @@ vi.mock('../kit/plateforme', async (importOriginal) => {
   };
 });
 
-import { demarrerServeurTest, type ServeurTest } from '../../serveur-test/serveur';
+import { serveurDesEssais } from '../../serveur-test/aides';
 import { COMPTES_TEST } from '../../serveur-test/donnees';
 import { codeTotp, empreinte } from '../../serveur-test/outils';
 import { EtatApplication, MESSAGE_INJOIGNABLE_REPRISE } from './EtatApplication.svelte';
@@ -21,7 +21,7 @@ import { donneesDemo } from './donneesDemo';
 import { installerStockage, lu, type StockageMemoire } from './outilsTest';
 
 const { admin, membre, totp } = COMPTES_TEST;
-let serveur: ServeurTest;
+const serveur = serveurDesEssais();
 let stockage: StockageMemoire;
 const ouverts: EtatApplication[] = [];
 
@@ -51,17 +51,12 @@ const requetes = (methode: string, fin: string) =>
   serveur.controle.requetes.filter((r) => r.methode === methode && r.chemin.split('?')[0]!.endsWith(fin));
 const corps = (r: { corps: Buffer }) => JSON.parse(r.corps.toString('utf8')) as unknown;
 
-beforeAll(async () => {
+beforeAll(() => {
   (globalThis as { WebSocket?: unknown }).WebSocket ??= WsNode;
-  serveur = await demarrerServeurTest({ facteurTemps: 0.05 });
 });
-afterAll(async () => {
-  await serveur.arreter();
-});
-beforeEach(async () => {
+beforeEach(() => {
   plate.p = 'bureau';
   stockage = installerStockage();
-  await serveur.controle.reinitialiser();
 });
 afterEach(() => {
   for (const e of ouverts.splice(0)) e.serveur?.fermer();

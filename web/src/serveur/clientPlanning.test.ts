@@ -1,15 +1,9 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { ClientPlanning } from './clientPlanning';
 import { versPeriode, versRegle, versReglagesPlanning } from './enregistrementsPlanning';
-import { demarrerServeurTest, type ServeurTest } from '../../serveur-test/serveur';
-import { seConnecter } from '../../serveur-test/aides';
+import { seConnecter, serveurDesEssais } from '../../serveur-test/aides';
 
-let serveur: ServeurTest;
-beforeAll(async () => {
-  serveur = await demarrerServeurTest({ facteurTemps: 0.05 });
-});
-afterAll(() => serveur.arreter());
-beforeEach(() => serveur.controle.reinitialiser());
+const serveur = serveurDesEssais();
 
 const F = '/api/v1/foyers/f-maison';
 

@@ -1,19 +1,13 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ClientApi, ErreurApi } from './api';
 import { LiaisonServeur } from './liaison';
 import type { Commande } from './journal';
 import type { Utilisateur } from './enregistrements';
-import { demarrerServeurTest, type ServeurTest } from '../../serveur-test/serveur';
-import { etatFactice, seConnecter, SocketNode, type EtatFactice } from '../../serveur-test/aides';
+import { etatFactice, seConnecter, serveurDesEssais, SocketNode, type EtatFactice } from '../../serveur-test/aides';
 import { PERMISSIONS_ADMIN } from '../../serveur-test/donnees';
 import { regimeDuJour } from '../kit/calendrier';
 
-let serveur: ServeurTest;
-beforeAll(async () => {
-  serveur = await demarrerServeurTest({ facteurTemps: 0.05 });
-});
-afterAll(() => serveur.arreter());
-beforeEach(() => serveur.controle.reinitialiser());
+const serveur = serveurDesEssais();
 afterEach(() => {
   vi.useRealTimers();
 });
