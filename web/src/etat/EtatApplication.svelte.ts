@@ -870,6 +870,19 @@ export class EtatApplication {
     return { regime: regimeDuJour(date, this.reglages, this.periodes), occurrences };
   }
 
+  /** Sends one planning change, then reloads the planning; a failure is shown and gives false. */
+  async #changerPlanning(changer: (p: NonNullable<LiaisonServeur['planning']>) => Promise<unknown>): Promise<boolean> {
+    try {
+      const { s, p } = this.#planning();
+      await changer(p);
+      await s.chargerPlanning();
+      return true;
+    } catch (e) {
+      this.erreur(e);
+      return false;
+    }
+  }
+
   #nomRegle(r: Regle): string {
     return r.nom || this.phrase(r.cible, r.action);
   }
@@ -882,15 +895,7 @@ export class EtatApplication {
       this.nouvelleConfig(`Règle « ${this.#nomRegle(regle)} » ${i >= 0 ? 'modifiée' : 'créée'}`);
       return true;
     }
-    try {
-      const { s, p } = this.#planning();
-      await p.sauverRegle(regle, i < 0);
-      await s.chargerPlanning();
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+    return this.#changerPlanning((p) => p.sauverRegle(regle, i < 0));
   }
 
   supprimerRegle(id: string): void {
@@ -934,15 +939,7 @@ export class EtatApplication {
       this.nouvelleConfig(`Période « ${periode.nom} » ${i >= 0 ? 'modifiée' : 'créée'}`);
       return true;
     }
-    try {
-      const { s, p } = this.#planning();
-      await p.sauverPeriode(periode, i < 0);
-      await s.chargerPlanning();
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+    return this.#changerPlanning((p) => p.sauverPeriode(periode, i < 0));
   }
 
   async supprimerPeriode(id: string): Promise<void> {
@@ -953,13 +950,7 @@ export class EtatApplication {
       if (periode) this.nouvelleConfig(`Période « ${periode.nom} » supprimée`);
       return;
     }
-    try {
-      const { s, p } = this.#planning();
-      await p.supprimerPeriode(id);
-      await s.chargerPlanning();
-    } catch (e) {
-      this.erreur(e);
-    }
+    await this.#changerPlanning((p) => p.supprimerPeriode(id));
   }
 
   async sauverScene(scene: Scene): Promise<boolean> {
@@ -969,15 +960,7 @@ export class EtatApplication {
       else this.scenes.push(scene);
       return true;
     }
-    try {
-      const { s, p } = this.#planning();
-      await p.sauverScene(scene, i < 0);
-      await s.chargerPlanning();
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+    return this.#changerPlanning((p) => p.sauverScene(scene, i < 0));
   }
 
   async supprimerScene(id: string): Promise<void> {

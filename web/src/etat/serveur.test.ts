@@ -368,6 +368,19 @@ describe('changements refusés', () => {
     expect(e.toasts.map((t) => t.texte)).toContain('Non.');
   });
 
+  it.each([
+    ['une règle', 'PUT', /\/planning\/regles\//, (e: EtatApplication) => e.sauverRegle({ ...copie(e.regles[0]!), nom: 'Refusée' })],
+    ['une période', 'PUT', /\/planning\/periodes\//, (e: EtatApplication) => e.sauverPeriode({ ...copie(e.periodes[0]!), nom: 'Refusée' })],
+    ['une scène', 'PUT', /\/planning\/scenes\//, (e: EtatApplication) => e.sauverScene({ ...copie(e.scenes[0]!), nom: 'Refusée' })],
+  ])('%s refusée par le serveur donne false, montre le message et garde le planning du serveur', async (_nom, methode, chemin, sauver) => {
+    const e = await connecte();
+    const avant = copie({ regles: e.regles, periodes: e.periodes, scenes: e.scenes });
+    serveur.controle.forcer({ methode, chemin, statut: 403, corps: { detail: { motif: 'interdit', message: 'Non.' } } });
+    expect(await sauver(e)).toBe(false);
+    expect(e.toasts.map((t) => t.texte)).toEqual(['Non.']);
+    expect({ regles: e.regles, periodes: e.periodes, scenes: e.scenes }).toEqual(avant);
+  });
+
   it('un avatar refusé revient au précédent', async () => {
     const e = await connecte();
     const avant = copie(e.moi!.avatar);
@@ -398,6 +411,13 @@ describe('actions réussies sur le serveur', () => {
     expect(await e.sauverRegle(nouvelle)).toBe(true);
     expect(e.regles.map((r) => r.nom)).toContain('Nouvelle');
     expect(e.regles.some((r) => r.id === nouvelle.id)).toBe(false); // le serveur donne son identifiant
+    expect(await e.sauverPeriode({ ...copie(e.periodes[0]!), nom: 'Vacances d’automne' })).toBe(true);
+    expect(e.periodes.map((x) => x.nom)).toEqual(['Vacances d’automne']);
+    expect(await e.sauverScene({ ...copie(e.scenes[0]!), nom: 'Veillée' })).toBe(true);
+    expect(e.scenes.map((x) => x.nom)).toContain('Veillée');
+    await e.supprimerPeriode(e.periodes[0]!.id);
+    expect(e.periodes).toEqual([]);
+    expect(e.toasts).toEqual([]);
     const code = await e.creerInvitation('membre');
     expect(code).toMatch(/^FE-/);
     expect(e.invitations.at(-1)?.code).toBe(code);
