@@ -50,6 +50,23 @@ describe('ClientPlanning', () => {
     expect(derniere()).toEqual({ ligne: `PUT ${F}/planning/scenes/s-soiree`, corps: { nom: 'Nuit', icone: 'soiree', pas: scene.pas } });
   });
 
+  it('creates a scene on its list, updates a period on its path, and removes both by id', async () => {
+    const p = await client();
+    const pas = [{ cible: { type: 'tous' as const }, action: 'monter' as const }];
+    await p.sauverScene({ id: 's1700000000000', nom: 'Matin', icone: 'matin', pas }, true);
+    expect(derniere()).toEqual({ ligne: `POST ${F}/planning/scenes`, corps: { nom: 'Matin', icone: 'matin', pas } });
+    const ete = versPeriode(serveur.controle.etat.foyers[0]!.periodes[0]!);
+    await p.sauverPeriode({ ...ete, nom: 'Été' }, false);
+    expect(derniere().ligne).toBe(`PUT ${F}/planning/periodes/p-ete`);
+    expect(derniere().corps).toMatchObject({ nom: 'Été' });
+    await p.supprimerPeriode('p-ete');
+    expect(derniere().ligne).toBe(`DELETE ${F}/planning/periodes/p-ete`);
+    await p.supprimerScene('s-soiree');
+    expect(derniere().ligne).toBe(`DELETE ${F}/planning/scenes/s-soiree`);
+    const foyer = serveur.controle.etat.foyers[0]!;
+    expect([foyer.periodes.length, foyer.scenes.some((x) => x['id'] === 's-soiree')]).toEqual([0, false]);
+  });
+
   it('sends a period and a settings change in the server form', async () => {
     const p = await client();
     await p.sauverPeriode({ id: 'p9', nom: 'Ski', debut: '2027-02-01', fin: '2027-02-08', comportement: 'desactive', aleatoireMin: 30 }, true);

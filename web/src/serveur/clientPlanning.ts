@@ -22,6 +22,9 @@ export interface ApercuServeur {
   regime: Regime;
 }
 
+/** The planning lists whose records are written and removed one by one. */
+type ListePlanning = 'regles' | 'periodes' | 'scenes';
+
 export class ClientPlanning {
   readonly api: ClientApi;
   readonly base: string;
@@ -60,26 +63,30 @@ export class ClientPlanning {
     };
   }
 
-  sauverRegle(regle: Regle, nouvelle: boolean): Promise<unknown> {
-    const corps = regleVersServeur(regle);
-    return nouvelle
-      ? this.api.post(this.base + '/planning/regles', corps)
-      : this.api.put(this.base + '/planning/regles/' + segment(regle.id), corps);
+  /** Creates a record of a planning list (POST on the list) or replaces one (PUT on the record). */
+  #ecrire(liste: ListePlanning, id: string, nouvelle: boolean, corps: Json): Promise<unknown> {
+    const chemin = `${this.base}/planning/${liste}`;
+    return nouvelle ? this.api.post(chemin, corps) : this.api.put(`${chemin}/${segment(id)}`, corps);
   }
 
-  async supprimerRegle(id: string): Promise<void> {
-    await this.api.supprimer(this.base + '/planning/regles/' + segment(id));
+  async #supprimer(liste: ListePlanning, id: string): Promise<void> {
+    await this.api.supprimer(`${this.base}/planning/${liste}/${segment(id)}`);
+  }
+
+  sauverRegle(regle: Regle, nouvelle: boolean): Promise<unknown> {
+    return this.#ecrire('regles', regle.id, nouvelle, regleVersServeur(regle));
+  }
+
+  supprimerRegle(id: string): Promise<void> {
+    return this.#supprimer('regles', id);
   }
 
   sauverPeriode(periode: Periode, nouvelle: boolean): Promise<unknown> {
-    const corps = periodeVersServeur(periode);
-    return nouvelle
-      ? this.api.post(this.base + '/planning/periodes', corps)
-      : this.api.put(this.base + '/planning/periodes/' + segment(periode.id), corps);
+    return this.#ecrire('periodes', periode.id, nouvelle, periodeVersServeur(periode));
   }
 
-  async supprimerPeriode(id: string): Promise<void> {
-    await this.api.supprimer(this.base + '/planning/periodes/' + segment(id));
+  supprimerPeriode(id: string): Promise<void> {
+    return this.#supprimer('periodes', id);
   }
 
   /** Changes settings; the body is already in the server's form. */
@@ -88,14 +95,11 @@ export class ClientPlanning {
   }
 
   sauverScene(scene: Scene, nouvelle: boolean): Promise<unknown> {
-    const corps = { nom: scene.nom, icone: scene.icone, pas: scene.pas };
-    return nouvelle
-      ? this.api.post(this.base + '/planning/scenes', corps)
-      : this.api.put(this.base + '/planning/scenes/' + segment(scene.id), corps);
+    return this.#ecrire('scenes', scene.id, nouvelle, { nom: scene.nom, icone: scene.icone, pas: scene.pas });
   }
 
-  async supprimerScene(id: string): Promise<void> {
-    await this.api.supprimer(this.base + '/planning/scenes/' + segment(id));
+  supprimerScene(id: string): Promise<void> {
+    return this.#supprimer('scenes', id);
   }
 
   async lancerScene(id: string): Promise<{ commandes: Commande[] }> {
