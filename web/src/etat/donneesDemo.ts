@@ -9,7 +9,7 @@ import type {
 } from '../serveur/enregistrements';
 import type { EvenementJournal } from '../serveur/journal';
 import type { Action, Regle, Periode, ReglagesPlanning, Scene } from '../kit/typesPlanning';
-import { cleJour } from '../kit/calendrier';
+import { ajouterJours, cleJour } from '../kit/calendrier';
 import { AVATAR_DEFAUT, type DescriptionAvatar } from '../kit/avatar';
 
 export interface DonneesDemo {
@@ -58,7 +58,7 @@ export function donneesDemo(maintenant: number = Date.now()): DonneesDemo {
   const ilYa = (min: number): number => maintenant - min * MINUTE;
   const jour = (d: number, heure: string): number => jourA(maintenant, d, heure);
   const auj = new Date(maintenant);
-  const dansJours = (n: number): string => cleJour(new Date(auj.getFullYear(), auj.getMonth(), auj.getDate() + n));
+  const dansJours = (n: number): string => cleJour(ajouterJours(auj, n));
   const annee = auj.getFullYear();
 
   const cartes: Carte[] = [

@@ -1,6 +1,6 @@
 /** Prochaines actions automatiques : aperçu du serveur ou calcul local, grasse matinée comprise. */
 import type { GrasseMatinee, Occurrence, Periode, Regle, ReglagesPlanning } from '../kit/typesPlanning';
-import { cleJour, prochainesOccurrences } from '../kit/calendrier';
+import { cleJour, heureVersMinutes, prochainesOccurrences } from '../kit/calendrier';
 
 /**
  * Instant d’une occurrence, construit depuis les parties de la date locale : minuit plus
@@ -12,9 +12,9 @@ export function instantOccurrence(o: Pick<Occurrence, 'date' | 'minutes'>): numb
   return new Date(jour.getFullYear(), jour.getMonth(), jour.getDate(), h, o.minutes - h * 60).getTime();
 }
 
-/** L’heure d’une grasse matinée en minutes : heures des deux premiers caractères, minutes à partir du quatrième. */
+/** L’heure (HH:MM) d’une grasse matinée en minutes après minuit. */
 export function minutesGrasseMatinee(g: GrasseMatinee): number {
-  return Number(g.heure.slice(0, 2)) * 60 + Number(g.heure.slice(3));
+  return heureVersMinutes(g.heure);
 }
 
 /** Repousse à l’heure de la grasse matinée les montées de son jour prévues avant elle. */
