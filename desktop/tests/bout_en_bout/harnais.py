@@ -168,6 +168,9 @@ class Environnement:
             "GDK_BACKEND": "x11",
             "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
+            # Xvfb has no GPU: painting the page through Mesa's software GL, WebKit's GPU
+            # painting threads now and then crash the web process in the middle of a test.
+            "WEBKIT_SKIA_ENABLE_CPU_RENDERING": "1",
         }
         os.makedirs(self.env["HOME"], exist_ok=True)
         self.connexion = Gio.DBusConnection.new_for_address_sync(
