@@ -1,19 +1,17 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { ouvrirSession, type Session } from './navigateur';
+import { sessionDesEssais } from './essais';
 import { enregistrerSuivi, ouvrirAccueil, releve } from './accueil/outils';
 import { demarrerServeurTest, type ServeurTest } from '../serveur-test/serveur';
 import { seConnecter } from '../serveur-test/aides';
 
-let session: Session;
+const session = sessionDesEssais();
 let serveur: ServeurTest;
 
 beforeAll(async () => {
-  session = await ouvrirSession();
   serveur = await demarrerServeurTest({ origines: [session.serveur.origine] });
 });
 afterAll(async () => {
-  await session?.fermer();
   await serveur?.arreter();
 });
 beforeEach(async () => {

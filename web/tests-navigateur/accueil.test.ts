@@ -1,16 +1,9 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { ouvrirSession, type Session } from './navigateur';
+import { sessionDesEssais } from './essais';
 import { attendreAccueil, centre, enregistrerSuivi, glisser, magasins, ouvrirAccueil, releve } from './accueil/outils';
 
-let session: Session;
-
-beforeAll(async () => {
-  session = await ouvrirSession();
-});
-afterAll(async () => {
-  await session?.fermer();
-});
+const session = sessionDesEssais();
 
 async function avec(test: (page: Page) => Promise<void>, o: Parameters<typeof ouvrirAccueil>[1] = {}): Promise<void> {
   const page = await ouvrirAccueil(session, o);

@@ -1,20 +1,16 @@
 // Applying a design in the real browser: the stylesheet's tokens pick up what
 // appliquerDesign writes, and the computed colours of real elements move.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { ouvrirSession, type Session } from './navigateur';
+import { sessionDesEssais } from './essais';
 import { DESIGN_DEFAUT, type Design } from '../src/apparence/design';
 import { PALETTES, lireCouleur, paletteDuFond, tonsAccent } from '../src/apparence/theme';
 
-let session: Session;
+const session = sessionDesEssais();
 let page: Page;
 
 beforeAll(async () => {
-  session = await ouvrirSession();
   page = await session.page('/tests-navigateur/pages/styles.html');
-});
-afterAll(async () => {
-  await session?.fermer();
 });
 
 const rgb = (couleur: string) => `rgb(${lireCouleur(couleur).join(', ')})`;

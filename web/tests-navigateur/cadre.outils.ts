@@ -5,7 +5,6 @@
  */
 import { createServer as serveurTcp } from 'node:net';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { demarrerServeurTest, type OptionsServeurTest, type ServeurTest } from '../serveur-test/serveur';
 import { lancerNavigateur, preparerPage, servirPages, type Navigateur, type ServeurPages } from './navigateur';
 
@@ -82,55 +81,6 @@ export async function ouvrirBanc(options: Omit<OptionsServeurTest, 'origines'> =
         await pagesServies.fermer();
         await serveur.arreter();
       }
-    },
-  };
-}
-
-/** The bench of one test file's tests, and the pages they open. */
-export interface BancDesEssais {
-  /** The test home server of the open bench. */
-  readonly serveur: ServeurTest;
-  readonly origine: string;
-  /** Errors thrown by the pages `ouvrir` opened since the test began. */
-  readonly erreursPage: string[];
-  /** A new page on the frame, whose errors land in `erreursPage`. */
-  ouvrir(options?: OptionsPage): Promise<Page>;
-}
-
-/**
- * Opens the bench before the file's tests and closes it after them; before
- * each test the server's data, recorded requests and the page errors start anew.
- */
-export function bancDesEssais(): BancDesEssais {
-  let ouvert: Banc | null = null;
-  const banc = (): Banc => {
-    if (!ouvert) throw new Error('le banc n’est pas ouvert');
-    return ouvert;
-  };
-  const erreursPage: string[] = [];
-  beforeAll(async () => {
-    ouvert = await ouvrirBanc();
-  });
-  afterAll(async () => {
-    await ouvert?.fermer();
-  });
-  beforeEach(async () => {
-    await banc().serveur.controle.reinitialiser();
-    banc().serveur.controle.viderRequetes();
-    erreursPage.length = 0;
-  });
-  return {
-    get serveur() {
-      return banc().serveur;
-    },
-    get origine() {
-      return banc().origine;
-    },
-    erreursPage,
-    async ouvrir(options = {}) {
-      const page = await banc().nouvellePage(options);
-      page.on('pageerror', (e) => erreursPage.push(e.message));
-      return page;
     },
   };
 }

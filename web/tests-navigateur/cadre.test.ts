@@ -4,7 +4,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { COMPTES_TEST } from '../serveur-test/donnees';
-import { bancDesEssais, lireStockagePage, requetesApi } from './cadre.outils';
+import { lireStockagePage, requetesApi } from './cadre.outils';
+import { bancDesEssais } from './essais';
 
 const banc = bancDesEssais();
 const { erreursPage, ouvrir } = banc;

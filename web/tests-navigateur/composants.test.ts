@@ -1,15 +1,8 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { ouvrirSession, type Session } from './navigateur';
+import { sessionDesEssais } from './essais';
 
-let session: Session;
-
-beforeAll(async () => {
-  session = await ouvrirSession({ hasTouch: true });
-});
-afterAll(async () => {
-  await session?.fermer();
-});
+const session = sessionDesEssais({ hasTouch: true });
 
 async function ouvrir(chemin: string, avant?: (page: Page) => Promise<void>): Promise<Page> {
   const page = await session.navigateur.contexte.newPage();

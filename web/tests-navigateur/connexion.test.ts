@@ -6,7 +6,8 @@ import jsQR from 'jsqr';
 import { COMPTES_TEST } from '../serveur-test/donnees';
 import { codeTotp, codeTotpPas, empreinte, pasTotp } from '../serveur-test/outils';
 import { normaliserAdresse } from '../src/serveur/api';
-import { bancDesEssais, lireStockagePage, requetesApi, type BancDesEssais } from './cadre.outils';
+import { lireStockagePage, requetesApi } from './cadre.outils';
+import { bancDesEssais, type BancDesEssais } from './essais';
 
 const banc = bancDesEssais();
 const { erreursPage, ouvrir } = banc;

@@ -1,15 +1,9 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { ouvrirSession, type Session } from './navigateur';
+import { sessionDesEssais } from './essais';
 import { magasins, ouvrirAccueil } from './accueil/outils';
 
-let session: Session;
-beforeAll(async () => {
-  session = await ouvrirSession();
-});
-afterAll(async () => {
-  await session?.fermer();
-});
+const session = sessionDesEssais();
 
 /** The journal screen with a journal of six entries at known distances from now. */
 async function ouvrirJournal(largeur = 1280): Promise<Page> {

@@ -1,18 +1,15 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { ouvrirSession, trouverChromium, type Session } from './navigateur';
+import { trouverChromium } from './navigateur';
+import { sessionDesEssais } from './essais';
 import { ICONES } from '../src/kit/icones';
 import { EMBLEME, cheminPixels, svgLogoPixel } from '../src/kit/embleme';
 
-let session: Session;
+const session = sessionDesEssais();
 let page: Page;
 
 beforeAll(async () => {
-  session = await ouvrirSession();
   page = await session.page('/tests-navigateur/pages/styles.html');
-});
-afterAll(async () => {
-  await session?.fermer();
 });
 
 async function preparer(options: { schema: 'light' | 'dark'; mouvement?: 'reduce' | 'no-preference'; attributs?: Record<string, string> }) {

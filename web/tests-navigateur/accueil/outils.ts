@@ -17,7 +17,7 @@ export interface OptionsOuverture {
 }
 
 /** A new tab on the frame, storage seeded once per tab (a reload keeps what the page saved). */
-export async function ouvrirAccueil(session: Session, o: OptionsOuverture = {}): Promise<Page> {
+export async function ouvrirAccueil(session: Pick<Session, 'navigateur' | 'serveur'>, o: OptionsOuverture = {}): Promise<Page> {
   const page = await session.navigateur.contexte.newPage();
   await preparerPage(page, {
     largeur: o.largeur ?? 1280,
