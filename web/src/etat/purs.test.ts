@@ -3,6 +3,7 @@ import { nomAppareilDepuis } from './nomAppareil';
 import { appliquerGrasseMatinee, calculerProchaines, instantOccurrence } from './prochaines';
 import { donneesDemo, jourA } from './donneesDemo';
 import type { Action, Occurrence, Regle } from '../kit/typesPlanning';
+import { AVATAR_DEFAUT } from '../kit/avatar';
 
 describe('nom de l’appareil', () => {
   it.each([
@@ -94,5 +95,126 @@ describe('foyer de démonstration', () => {
     expect(b.regles[0]!.jours[0]).toBe(true);
     expect(a.journal.map((e) => e.id)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]);
     expect(a.membres.find((m) => m.moi)).toMatchObject({ id: 'm1', role: 'admin', totp: true });
+  });
+});
+
+describe('tables du foyer de démonstration', () => {
+  // Lundi 1er mars 2027 à 08:00, heure de Paris.
+  const LUNDI = new Date(2027, 2, 1, 8, 0).getTime();
+  const d = donneesDemo(LUNDI);
+  const le = (mois: number, jour: number, h: number, m: number) => new Date(2027, mois - 1, jour, h, m).getTime();
+  const SEMAINE = [true, true, true, true, true, false, false];
+  const WEEK_END = [false, false, false, false, false, true, true];
+  const TOUJOURS = Array(7).fill(true) as boolean[];
+  const complet = { commander: 'tous', voirJournal: true, modifierHoraires: true, gererCartes: true, gererMembres: true };
+  const tous = ['s1', 's2', 's3', 'c1', 'c2'];
+
+  it('la carte, les pièces, les volets et les groupes', () => {
+    expect(d.cartes).toHaveLength(1);
+    expect(d.cartes[0]).toMatchObject({
+      id: 'FE-A1B2C3', nom: 'Carte du salon', enLigne: true, vuLe: LUNDI, firmware: '0.1.0', ip: '192.168.1.42',
+      rssi: -58, impulsionMs: 500, delaiVoletsMs: 400, versionConfig: 7, versionAppliquee: 7, demarreeLe: le(2, 27, 18, 12),
+    });
+    expect(d.pieces).toEqual([{ id: 'salon', nom: 'Salon' }, { id: 'cuisine', nom: 'Cuisine' }]);
+    expect(d.volets.map((v) => [v.id, v.carteId, v.canal, v.nom, v.pieceId, v.derniere])).toEqual([
+      ['s1', 'FE-A1B2C3', 0, 'Salon 1', 'salon', { action: 'descendre', le: le(2, 28, 17, 27), source: 'automatisme' }],
+      ['s2', 'FE-A1B2C3', 1, 'Salon 2', 'salon', { action: 'descendre', le: le(2, 28, 17, 27), source: 'automatisme' }],
+      ['s3', 'FE-A1B2C3', 2, 'Salon 3', 'salon', { action: 'monter', le: le(3, 1, 7, 40), source: 'android' }],
+      ['c1', 'FE-A1B2C3', 3, 'Cuisine 1', 'cuisine', { action: 'monter', le: le(2, 28, 8, 5), source: 'bouton' }],
+      ['c2', 'FE-A1B2C3', 4, 'Cuisine 2', 'cuisine', { action: 'monter', le: le(2, 28, 8, 5), source: 'bouton' }],
+    ]);
+    expect(d.groupes).toEqual([
+      { id: 'g-salon', nom: 'Salon', volets: ['s1', 's2', 's3'], systeme: true, bouton: 'TTP11 / TTP12' },
+      { id: 'g-cuisine', nom: 'Cuisine', volets: ['c1', 'c2'], systeme: true, bouton: 'TTP13 / TTP14' },
+      { id: 'g-baies', nom: 'Baies vitrées', volets: ['s1', 's2'], systeme: false },
+    ]);
+  });
+
+  it('les règles, les périodes, les réglages et les scènes', () => {
+    expect(
+      d.regles.map((r) => [r.id, r.nom, r.cible, r.action, r.jours, r.declencheur, r.heure, r.decalageMin, r.pasAvant, r.pasApres, r.aleatoireMin, r.active]),
+    ).toEqual([
+      ['r1', 'Réveil en semaine', { type: 'tous' }, 'monter', SEMAINE, 'lever', '07:00', 15, '07:00', '08:30', 5, true],
+      ['r2', 'Réveil le week-end', { type: 'tous' }, 'monter', WEEK_END, 'heure', '09:30', 0, null, null, 0, true],
+      ['r3', 'Salon le soir', { type: 'groupe', id: 'g-salon' }, 'descendre', TOUJOURS, 'coucher', '19:00', 15, null, '22:00', 10, true],
+      ['r4', 'Cuisine la nuit', { type: 'groupe', id: 'g-cuisine' }, 'descendre', TOUJOURS, 'heure', '21:30', 0, null, null, 0, true],
+      ['r5', 'Ombre l’été', { type: 'volet', id: 's3' }, 'descendre', TOUJOURS, 'heure', '14:00', 0, null, null, 0, false],
+    ]);
+    // Aucune règle n’est liée à une période.
+    for (const r of d.regles) expect([r.planning ?? 'hebdo', r.periodeId ?? null]).toEqual(['hebdo', null]);
+    expect(d.periodes).toEqual([
+      { id: 'p1', nom: 'Vacances de Noël', debut: '2027-12-20', fin: '2028-01-04', comportement: 'vacances', aleatoireMin: 30 },
+      { id: 'p2', nom: 'Travaux façade', debut: '2027-03-10', fin: '2027-03-12', comportement: 'desactive', aleatoireMin: 0 },
+    ]);
+    expect(d.reglages).toEqual({
+      ville: 'Lyon', latitude: 45.764, longitude: 4.8357, reference: 'officiel', alsaceMoselle: false, feries: 'dimanche',
+      suspenduJour: null, desactiveJusqua: null, rattrapage: false,
+    });
+    expect(d.scenes).toEqual([
+      { id: 'sc1', nom: 'Soirée', icone: 'soiree', pas: [{ cible: { type: 'groupe', id: 'g-salon' }, action: 'descendre' }] },
+      { id: 'sc2', nom: 'Bonjour', icone: 'matin', pas: [{ cible: { type: 'tous' }, action: 'monter' }] },
+      {
+        id: 'sc3', nom: 'Cinéma', icone: 'cinema',
+        pas: [{ cible: { type: 'groupe', id: 'g-baies' }, action: 'descendre' }, { cible: { type: 'volet', id: 's3' }, action: 'descendre' }],
+      },
+      { id: 'sc4', nom: 'Je pars', icone: 'absence', pas: [{ cible: { type: 'tous' }, action: 'descendre' }] },
+    ]);
+  });
+
+  it('les membres et leurs avatars', () => {
+    expect(d.membres.map((m) => [m.id, m.nom, m.role, m.permissions, m.totp, m.couleur, m.vuLe, m.moi])).toEqual([
+      ['m1', 'Clément', 'admin', complet, true, '#1D7A54', LUNDI, true],
+      ['m2', 'Camille', 'admin', complet, true, '#A9620A', le(3, 1, 7, 41), false],
+      ['m3', 'Léo', 'membre', { commander: ['s3', 'c1', 'c2'], voirJournal: true, modifierHoraires: false, gererCartes: false, gererMembres: false }, false, '#4049A0', LUNDI - 1800 * 60_000, false],
+      ['m4', 'Mamie Jo', 'membre', { commander: 'tous', voirJournal: false, modifierHoraires: false, gererCartes: false, gererMembres: false }, false, '#8E5BA8', LUNDI - 8640 * 60_000, false],
+    ]);
+    for (const m of d.membres) expect(m.email).toMatch(/^[^@\s]+@[^@\s]+\.[a-z]+$/);
+    expect(d.membres.map((m) => m.avatar)).toEqual([
+      { ...AVATAR_DEFAUT, accessoire: 'casquette' },
+      { corps: 'framboise', fond: 'aube', yeux: 'coeur', bouche: 'sourire', motif: 'aucun', accessoire: 'fleur', accent: 'rose' },
+      { corps: 'ciel', fond: 'brume', yeux: 'malin', bouche: 'langue', motif: 'points', accessoire: 'lunettes', accent: 'noir' },
+      { corps: 'lavande', fond: 'lilas', yeux: 'endormi', bouche: 'neutre', motif: 'rayures', accessoire: 'echarpe', accent: 'rouge' },
+    ]);
+  });
+
+  it('l’invitation, les sessions d’appareils et les préférences de notification', () => {
+    expect(d.invitations).toHaveLength(1);
+    expect(d.invitations[0]).toMatchObject({ id: 'i1', role: 'membre', expireLe: LUNDI + 172_800_000 });
+    expect(d.invitations[0]!.code).toMatch(/^FE-[A-Z0-9]{4}-[A-Z0-9]{4}$/);
+    expect(donneesDemo(LUNDI + 5000).invitations[0]!.code).toBe(d.invitations[0]!.code);
+    expect(d.sessions).toEqual([
+      { id: 'se1', appareil: 'Pixel 8', client: 'android', lieu: 'Lyon · réseau local', derniereActivite: LUNDI, courante: true },
+      { id: 'se2', appareil: 'Firefox sur Windows', client: 'web', lieu: 'Lyon', derniereActivite: le(2, 28, 21, 12), courante: false },
+      { id: 'se3', appareil: 'Logiciel de bureau · Ubuntu', client: 'bureau', lieu: 'Lyon · réseau local', derniereActivite: LUNDI - 2940 * 60_000, courante: false },
+    ]);
+    expect(d.prefsNotif).toEqual({
+      automatismes: false, autresMembres: true, carteHorsLigne: true, miseAJour: true, nouvelleConnexion: true, rappelSoir: true,
+    });
+  });
+
+  it('les treize entrées du journal, dans l’ordre de la liste', () => {
+    const sans = { cible: undefined, action: undefined, volets: undefined };
+    const attendu = [
+      { id: 1, le: le(2, 28, 8, 5), source: 'bouton', qui: 'Bouton physique', type: 'commande', texte: 'Cuisine groupé · monter', cible: { type: 'groupe', id: 'g-cuisine' }, action: 'monter', volets: ['c1', 'c2'], etat: 'ok', detail: undefined },
+      { id: 2, le: le(3, 1, 7, 40), source: 'android', qui: 'Camille', type: 'commande', texte: 'Salon 3 · monter', cible: { type: 'volet', id: 's3' }, action: 'monter', volets: ['s3'], etat: 'ok', detail: undefined },
+      { id: 3, le: le(2, 28, 17, 27), source: 'automatisme', qui: 'Automatisme', type: 'commande', texte: 'Salon le soir · Salon descend', cible: { type: 'groupe', id: 'g-salon' }, action: 'descendre', volets: ['s1', 's2', 's3'], etat: 'ok', detail: 'coucher + 15 min' },
+      { id: 4, le: le(2, 28, 21, 12), source: 'web', qui: 'Clément', type: 'connexion', texte: 'Connexion depuis Firefox sur Windows', ...sans, etat: 'info', detail: undefined },
+      { id: 5, le: le(2, 28, 20, 45), source: 'admin', qui: 'Clément', type: 'config', texte: 'Délai entre volets réglé à 400 ms', ...sans, etat: 'ok', detail: 'configuration v7 appliquée par la carte' },
+      { id: 6, le: le(2, 28, 7, 52), source: 'automatisme', qui: 'Automatisme', type: 'commande', texte: 'Réveil en semaine · Tous montent', cible: { type: 'tous' }, action: 'monter', volets: tous, etat: 'ok', detail: 'lever + 15 min, pas avant 07:00' },
+      { id: 7, le: le(2, 28, 21, 30), source: 'automatisme', qui: 'Automatisme', type: 'commande', texte: 'Cuisine la nuit · Cuisine descend', cible: { type: 'groupe', id: 'g-cuisine' }, action: 'descendre', volets: ['c1', 'c2'], etat: 'ok', detail: undefined },
+      { id: 8, le: le(2, 27, 18, 3), source: 'android', qui: 'Léo', type: 'commande', texte: 'Cuisine 1 · descendre', cible: { type: 'volet', id: 'c1' }, action: 'descendre', volets: ['c1'], etat: 'erreur', detail: 'carte injoignable' },
+      { id: 9, le: le(2, 27, 18, 1), source: 'automatisme', qui: 'Carte FE-A1B2C3', type: 'carte', texte: 'Carte hors ligne (coupure WiFi)', ...sans, etat: 'erreur', detail: undefined },
+      { id: 10, le: le(2, 27, 18, 9), source: 'automatisme', qui: 'Carte FE-A1B2C3', type: 'carte', texte: 'Carte de retour en ligne', ...sans, etat: 'ok', detail: undefined },
+      { id: 11, le: le(2, 27, 18, 12), source: 'admin', qui: 'Clément', type: 'carte', texte: 'Carte redémarrée à distance', ...sans, etat: 'ok', detail: undefined },
+      { id: 12, le: le(2, 26, 22, 40), source: 'bureau', qui: 'Clément', type: 'commande', texte: 'Tous · descendre', cible: { type: 'tous' }, action: 'descendre', volets: tous, etat: 'ok', detail: undefined },
+      { id: 13, le: le(2, 25, 19, 20), source: 'admin', qui: 'Camille', type: 'membre', texte: 'Léo a rejoint le foyer', ...sans, etat: 'info', detail: undefined },
+    ];
+    expect(
+      d.journal.map((e) => ({
+        id: e.id, le: e.le, source: e.source, qui: e.qui, type: e.type, texte: e.texte,
+        cible: e.cible, action: e.action, volets: e.volets, etat: e.etat, detail: e.detail,
+      })),
+    ).toEqual(attendu);
+    expect(d.journal.some((e) => 'auteurId' in e)).toBe(false);
   });
 });
