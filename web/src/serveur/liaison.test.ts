@@ -503,6 +503,19 @@ describe('command tracking', () => {
     expect(m.toasts.map((t) => t.texte)).toEqual(toasts);
   });
 
+  it('the same final state reported again after the clean-up is cleared in turn', () => {
+    vi.useFakeTimers();
+    const { m, l } = suivi();
+    const finale = commande('a', 'executee', ['v1', 'executee']);
+    l.suivre(finale);
+    vi.advanceTimersByTime(2600);
+    expect(m.suivis).toEqual({});
+    l.suivre(finale);
+    expect(m.suivis['v1']).toEqual({ etape: 3, erreur: false, jeton: 1_000_001 });
+    vi.advanceTimersByTime(2600);
+    expect(m.suivis).toEqual({});
+  });
+
   it('a newer command takes the shutter over; the older clean-up leaves it', () => {
     vi.useFakeTimers();
     const { m, l } = suivi();

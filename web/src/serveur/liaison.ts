@@ -434,7 +434,9 @@ export class LiaisonServeur {
         if (!garder) this.m.suivis[canal.volet_id] = { etape: echec ? 1 : etape, erreur: echec, jeton };
       }
     }
-    if (finale && !connue) {
+    // Every final record applied gets its own clean-up: a repeated final state arriving after
+    // the first clean-up would otherwise leave its entries for good.
+    if (finale) {
       const volets = canaux.map((c) => c?.volet_id).filter((v): v is string => !!v);
       setTimeout(() => {
         for (const v of volets) {
