@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The application frame in the real program under Xvfb: the tray's "▲ Tout monter" does
 nothing on the sign-in screen, and in the demonstration commands every shutter, with the
-journal entry "Tous · monter (barre système)"."""
+journal entry "Tous · monter (barre système)". Read through the page as a member sees it."""
+import glob
 import os
 import sys
 import time
@@ -11,27 +12,43 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "bout_en_bout"))
 from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
 
-PROGRAMME = os.environ["TARVANE_ESSAI_CADRE"]
+PROGRAMME = os.environ["TARVANE_ESSAI"]
+DIST = os.environ["TARVANE_WEB_DIST"]
 
-# Counts the raw tray events the page receives, beside the frame's own listener.
+# Counts the raw tray events the page receives, beside the frame's own listener, through
+# the page's own events module (the same module instance the frame loads).
 ECOUTER = """const fin = arguments[arguments.length - 1];
-window.__cadre.evenements()
-  .then(({ ecouter }) => ecouter('commande-rapide', (e) => { window.__recues.push(e.payload); }))
-  .then(() => { window.__recues = window.__recues || []; fin(true); }, (e) => fin(String(e)));
-window.__recues = [];"""
+window.__recues = [];
+import(arguments[0])
+  .then((m) => m.ecouter('commande-rapide', (e) => { window.__recues.push(e.payload); }))
+  .then(() => fin(true), (e) => fin(String(e)));"""
 
-ETAT = """const { etat } = window.__cadre;
-return {
-  connecte: etat.connecte,
-  mode: etat.mode,
-  recues: window.__recues,
-  volets: etat.volets.map((v) => [v.id, v.derniere && v.derniere.action, v.derniere && v.derniere.source,
-                                  v.derniere ? v.derniere.le : 0]),
-  journal: etat.journal.slice(0, 3).map((e) => [e.texte, e.etat, e.source]),
-  suivis: Object.keys(etat.suivis).length,
+ETAT = """return {
+  connexion: [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Connexion'),
   application: document.querySelector('aside.cote') !== null,
   chargement: document.querySelector('.chargement') !== null,
+  connecte: localStorage.getItem('fv.connecte'),
+  mode: localStorage.getItem('fv.mode'),
+  recues: window.__recues,
+  texte: document.body.innerText,
 };"""
+
+# Notes, for each shutter tile of the home screen, whether its progress strip shows from now on.
+SUIVRE = """window.__suivis = {};
+for (const tuile of document.querySelectorAll('.volet[data-volet]')) {
+  const id = tuile.dataset.volet, suivi = tuile.querySelector('.suivi');
+  window.__suivis[id] = false;
+  new MutationObserver(() => { if (suivi.classList.contains('visible')) window.__suivis[id] = true; })
+    .observe(suivi, {attributes: true});
+}
+return Object.keys(window.__suivis);"""
+
+VOLETS = """return [...document.querySelectorAll('.volet[data-volet]')].map((t) =>
+  [t.dataset.volet, window.__suivis[t.dataset.volet], t.querySelector('.derniere b')?.textContent ?? null]);"""
+
+JOURNAL = """return [...document.querySelectorAll('main .entree')].map((e) =>
+  [e.querySelector('p').textContent, e.querySelector('small').textContent,
+   e.querySelector('small .ok') !== null]);"""
 
 CLIQUER = """const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === arguments[0]);
 if (!b) return false;
@@ -50,11 +67,11 @@ class Cadre(unittest.TestCase):
             cls.nom, cls.chemin = cls.env.element_enregistre()
             cls.chemin_menu, entrees = cls.env.menu(cls.nom, cls.chemin)
             cls.monter = next(i for i, p in entrees if p.get("label") == "▲ Tout monter")
-            attendre(lambda: cls.web.executer("return !!window.__cadre && "
-                                              "[...document.querySelectorAll('h2')]"
-                                              ".some((h) => h.textContent === 'Connexion')"),
-                     message="the sign-in screen")
-            reponse = cls.web.executer_async(ECOUTER)
+            attendre(lambda: cls.web.executer(ETAT)["connexion"], message="the sign-in screen")
+            modules = glob.glob(os.path.join(DIST, "assets", "evenements-*.js"))
+            if len(modules) != 1:
+                raise AssertionError(f"the web build should have one events chunk: {modules}")
+            reponse = cls.web.executer_async(ECOUTER, "/assets/" + os.path.basename(modules[0]))
             if reponse is not True:
                 raise AssertionError(f"cannot listen to the tray: {reponse}")
         except BaseException:
@@ -72,38 +89,42 @@ class Cadre(unittest.TestCase):
     def test_monter_depuis_la_barre(self):
         # On the sign-in screen the event arrives and the frame ignores it.
         avant = self.etat()
-        self.assertFalse(avant["connecte"])
+        self.assertIsNone(avant["connecte"])
         self.env.cliquer(self.nom, self.chemin_menu, self.monter)
         attendre(lambda: self.etat()["recues"] == ["monter"], message="the event in the page")
         time.sleep(1.5)  # longer than a simulated command takes to start
         apres = self.etat()
-        self.assertFalse(apres["connecte"])
-        self.assertEqual(apres["suivis"], 0)
-        self.assertEqual(apres["volets"], avant["volets"])
-        self.assertEqual(apres["journal"], avant["journal"])
+        self.assertTrue(apres["connexion"])
+        self.assertFalse(apres["application"])
+        self.assertEqual((apres["connecte"], apres["mode"]), (avant["connecte"], avant["mode"]))
+        self.assertEqual(apres["texte"], avant["texte"])
 
         # In the demonstration, every shutter is commanded and the journal names the tray.
         self.assertTrue(self.web.executer(CLIQUER, "Essayer la démonstration"))
         attendre(lambda: (lambda e: e["application"] and not e["chargement"])(self.etat()),
                  message="the application")
-        demo = self.etat()
-        self.assertEqual(demo["mode"], "demo")
-        self.assertGreater(len(demo["volets"]), 1)
+        self.assertEqual(self.etat()["mode"], '"demo"')
+        attendre(lambda: self.web.executer("return document.querySelectorAll('.volet[data-volet]').length > 1"),
+                 message="the shutter tiles")
+        self.assertGreater(len(set(self.web.executer(SUIVRE))), 1)
         self.env.cliquer(self.nom, self.chemin_menu, self.monter)
 
         def tous_montes():
-            e = self.etat()
-            return all(action == "monter" and source == "bureau" and le > depart
-                       for (_, action, source, le), (_, _, _, depart) in zip(e["volets"], demo["volets"]))
+            volets = self.web.executer(VOLETS)
+            return all(suivi and action == "monter" for _, suivi, action in volets) and volets
         attendre(tous_montes, delai=20, message="every shutter raised")
-        attendre(lambda: self.etat()["journal"][0] == [LIBELLE, "ok", "bureau"], delai=20,
-                 message="the journal entry")
         self.assertEqual(self.etat()["recues"], ["monter", "monter"])
 
-        # The entry as the member reads it on the journal screen.
+        # The entry as the member reads it on the journal screen: one, from the desktop, carried out.
         self.assertTrue(self.web.executer(CLIQUER, "Journal"))
-        attendre(lambda: LIBELLE in self.web.executer("return document.querySelector('main').innerText"),
-                 message="the entry on the journal screen")
+
+        def entrees_du_bureau():
+            return [e for e in self.web.executer(JOURNAL) if e[0].endswith(LIBELLE)]
+        entrees = attendre(entrees_du_bureau, delai=20, message="the entry on the journal screen")
+        self.assertEqual(len(entrees), 1, entrees)
+        _, details, executee = entrees[0]
+        self.assertTrue(details.startswith("Bureau · "), details)
+        self.assertTrue(executee, details)
 
 
 if __name__ == "__main__":
