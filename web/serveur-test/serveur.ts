@@ -9,6 +9,7 @@ import { WebSocketServer, type WebSocket } from 'ws';
 import { cleJour, prochainesOccurrences, occurrenceRegle, regimeDuJour } from '../src/kit/calendrier';
 import { versPeriode, versRegle, versReglagesPlanning } from '../src/serveur/enregistrementsPlanning';
 import type { Action } from '../src/kit/typesPlanning';
+import { estObjet } from '../src/serveur/enregistrements';
 import {
   etatInitial,
   PERMISSIONS_MEMBRE,
@@ -163,9 +164,6 @@ function entier(v: unknown): number | null {
   return typeof v === 'number' && Number.isInteger(v) ? v : null;
 }
 
-function estObjet(v: unknown): v is Json {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 function lireCookie(req: IncomingMessage, nom: string): string | null {
   for (const morceau of (req.headers.cookie ?? '').split(';')) {
@@ -202,6 +200,8 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
   const contenus = new Map<string, Buffer>();
   const minuteurs = new Set<ReturnType<typeof setTimeout>>();
   const minuteursMinuteries = new Map<string, ReturnType<typeof setTimeout>>();
+  /** Who programmed each timer: it fires with that member's rights, never more. */
+  const auteursMinuteries = new Map<string, string>();
   const forcages: Forcage[] = [];
   const requetes: RequeteJournalisee[] = [];
   const messagesRecus: string[] = [];
@@ -340,7 +340,8 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
       if (erreur) details['erreur'] = erreur;
       journaliser(foyer, {
         source,
-        utilisateur_id: compteId,
+        // An automation acts with its author's rights but is nobody's own action.
+        utilisateur_id: source === 'automatisme' ? null : compteId,
         type: 'commande',
         texte: commande['libelle'],
         details,
@@ -466,8 +467,10 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     const i = foyer.minuteries.findIndex((m) => m['id'] === id);
     if (i < 0) return;
     const [m] = foyer.minuteries.splice(i, 1);
+    const auteur = auteursMinuteries.get(id) ?? null;
+    auteursMinuteries.delete(id);
     try {
-      executer(foyer, m!['cible'] as Json, m!['action'] as Action, 'automatisme', null);
+      executer(foyer, m!['cible'] as Json, m!['action'] as Action, 'automatisme', auteur);
     } catch {
       // The target vanished meanwhile: nothing to move.
     }
@@ -1179,6 +1182,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     resoudre(foyer, cible);
     const m: Json = { id: nouvelId('t'), cible, action: lireAction(j['action']), echeance: new Date(Date.now() + minutes * 60_000 * f).toISOString() };
     foyer.minuteries.push(m);
+    auteursMinuteries.set(String(m['id']), c.compte!.id);
     programmerMinuterie(foyer, m);
     return { id: m['id'], echeance: m['echeance'] };
   });
@@ -1188,6 +1192,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     const t = minuteursMinuteries.get(c.params[1]!);
     if (t) clearTimeout(t);
     minuteursMinuteries.delete(c.params[1]!);
+    auteursMinuteries.delete(c.params[1]!);
     foyer.minuteries = foyer.minuteries.filter((x) => x['id'] !== c.params[1]);
     return undefined;
   });
@@ -1536,6 +1541,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
       minuteurs.clear();
       for (const t of minuteursMinuteries.values()) clearTimeout(t);
       minuteursMinuteries.clear();
+      auteursMinuteries.clear();
       forcages.length = 0;
       refusSockets = false;
       for (const s of suivies) s.ws.terminate();

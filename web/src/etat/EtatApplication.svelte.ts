@@ -7,6 +7,7 @@
 import { ClientApi, ErreurApi, normaliserAdresse, segment } from '../serveur/api';
 import { LiaisonServeur } from '../serveur/liaison';
 import {
+  estObjet,
   permissionsVersServeur,
   versCarte,
   type Carte,
@@ -123,10 +124,6 @@ function jetonExemple(maintenant: number): JetonAcces {
 
 function foyerDemo(): Foyer {
   return { nom: 'Maison', totpObligatoire: false };
-}
-
-function estObjet(v: unknown): v is Json {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
 /** Réponse d’ouverture de session : un jeton et l’utilisateur, sinon une erreur claire. */

@@ -1,4 +1,5 @@
 // HTTP client of the home server, its error type and the server address rules.
+import { estObjet } from './enregistrements';
 
 /** A failure of a call to the home server. `statut` 0: no answer, or the address was refused. */
 export class ErreurApi extends Error {
@@ -28,10 +29,6 @@ function estOctets(corps: unknown): corps is Blob | ArrayBuffer | Uint8Array {
     corps instanceof ArrayBuffer ||
     corps instanceof Uint8Array
   );
-}
-
-function estObjet(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
 export class ClientApi {

@@ -159,8 +159,13 @@ export function entier(v: unknown, defaut: number): number {
   return typeof v === 'number' && Number.isFinite(v) ? v : defaut;
 }
 
+/** A JSON object (not an array, not null). */
+export function estObjet(v: unknown): v is Json {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
 export function objet(v: unknown): Json {
-  return typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Json) : {};
+  return estObjet(v) ? v : {};
 }
 
 export function liste(v: unknown): unknown[] {
