@@ -254,6 +254,18 @@ describe('commands like the boards', () => {
     f.ws.close();
   });
 
+  it('a timer fires with the rights of the member who programmed it', async () => {
+    const { api, jeton } = await seConnecter(serveur.adresse, 'membre');
+    const f = await flux(jeton);
+    const t = await api.post<{ id: string }>(F + '/planning/minuteries', { cible: { type: 'tous' }, action: 'monter', minutes: 5 });
+    serveur.controle.declencherMinuterie(t.id);
+    await jusqua(() => f.json().some((m) => m['type'] === 'commande'));
+    const canaux = f.json().find((m) => m['type'] === 'commande')!['commande'].canaux as { volet_id: string; etat: string }[];
+    expect(canaux.filter((c) => c.etat !== 'refusee').map((c) => c.volet_id).sort()).toEqual(['v-salon-1', 'v-salon-2']);
+    expect(canaux.filter((c) => c.etat === 'refusee').map((c) => c.volet_id).sort()).toEqual(['v-chambre', 'v-cuisine', 'v-grenier']);
+    f.ws.close();
+  });
+
   it('the lie-in holds back the morning rule of its own day only', async () => {
     const { api } = await seConnecter(serveur.adresse, 'admin');
     await api.patch(F + '/planning/reglages', { grasse_jour: '2027-03-01', grasse_minute: 600 });
