@@ -98,6 +98,45 @@ describe('base rules', () => {
   });
 });
 
+const SOUS_ENSEMBLES = {
+  vietnamese:
+    'U+102-103, U+110-111, U+128-129, U+168-169, U+1A0-1A1, U+1AF-1B0, U+300-301, U+303-304, U+308-309, U+323, U+329, U+1EA0-1EF9, U+20AB',
+  'latin-ext':
+    'U+100-2BA, U+2BD-2C5, U+2C7-2CC, U+2CE-2D7, U+2DD-2FF, U+304, U+308, U+329, U+1D00-1DBF, U+1E00-1E9F, U+1EF2-1EFF, U+2020, U+20A0-20AB, U+20AD-20C0, U+2113, U+2C60-2C7F, U+A720-A7FF',
+  latin:
+    'U+0-FF, U+131, U+152-153, U+2BB-2BC, U+2C6, U+2DA, U+2DC, U+304, U+308, U+329, U+2000-206F, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, U+FEFF, U+FFFD',
+} as const;
+
+/** A unicode range as a sorted list of "first-last" code points, whatever the text's spelling. */
+const plages = (texte: string) =>
+  texte
+    .split(',')
+    .map((p) => {
+      const [debut, fin = debut] = p.trim().replace(/^U\+/i, '').split('-') as [string, string?];
+      return `${parseInt(debut, 16)}-${parseInt(fin!, 16)}`;
+    })
+    .sort();
+
+describe('font faces', () => {
+  it.each([
+    { famille: 'Bricolage Grotesque Variable', graisse: '200 800', sous: ['vietnamese', 'latin-ext', 'latin'] },
+    { famille: 'Instrument Sans', graisse: '400', sous: ['latin-ext', 'latin'] },
+    { famille: 'Instrument Sans', graisse: '500', sous: ['latin-ext', 'latin'] },
+    { famille: 'Instrument Sans', graisse: '600', sous: ['latin-ext', 'latin'] },
+    { famille: 'Silkscreen', graisse: '400', sous: ['latin-ext', 'latin'] },
+  ] as const)('$famille $graisse covers its subsets exactly', async ({ famille, graisse, sous }) => {
+    const faces = await page.evaluate(
+      ([f, g]) =>
+        [...document.fonts]
+          .filter((face) => face.family.replace(/["']/g, '') === f && face.weight === g)
+          .map((face) => ({ style: face.style, affichage: face.display, plage: face.unicodeRange })),
+      [famille, graisse] as const,
+    );
+    expect(faces.map((f) => [f.style, f.affichage])).toEqual(sous.map(() => ['normal', 'swap']));
+    expect(faces.map((f) => plages(f.plage)).sort()).toEqual(sous.map((s) => plages(SOUS_ENSEMBLES[s])).sort());
+  });
+});
+
 /** Adds an entrance item at cascade position 8 (360 ms delay) and reads its opacity at the next frame. */
 const opaciteEntree = () =>
   page.evaluate(async () => {
