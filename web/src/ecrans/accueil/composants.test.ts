@@ -7,6 +7,7 @@ import type { EvenementJournal } from '../../serveur/journal';
 import LigneJournal from './LigneJournal.svelte';
 import TuileVolet from './TuileVolet.svelte';
 import PanneauGroupe from './PanneauGroupe.svelte';
+import { cheminIcone } from '../../kit/icones';
 
 afterEach(() => cleanup());
 
@@ -61,6 +62,22 @@ describe('shutter tile', () => {
     expect(container.querySelector('.fenetre')?.classList.contains('nuit')).toBe(false);
     expect((container.querySelector('.tablier') as HTMLElement).style.getPropertyValue('--pos')).toBe('-88%');
     expect(container.querySelector('.suivi')?.classList.contains('visible')).toBe(false);
+  });
+
+  it.each([
+    ['descendre', 'descendre', 'down', true, '0%'],
+    ['monter', 'monter', 'up', false, '-88%'],
+    ['stop', 'monter', 'up', false, '-88%'],
+  ])('a last command of %s reads %s in the %s colour, with its badge, sky and apron', (action, verbe, sens, nuit, pos) => {
+    const { container } = render(TuileVolet, {
+      volet: { id: 'z', carteId: 'c', canal: 0, nom: 'Atelier', pieceId: 'p', derniere: { action: action as never, le: Date.now(), source: 'web' } },
+    });
+    const b = container.querySelector('.derniere b');
+    expect(b?.textContent).toBe(verbe);
+    expect(b?.className).toContain(sens);
+    expect(container.querySelector('.fleche path')?.getAttribute('d')).toBe(cheminIcone(sens));
+    expect(container.querySelector('.fenetre')?.classList.contains('nuit')).toBe(nuit);
+    expect((container.querySelector('.tablier') as HTMLElement).style.getPropertyValue('--pos')).toBe(pos);
   });
 
   it('follows the store’s tracking entry, failure filling the first segment only', () => {
