@@ -6,11 +6,13 @@
 /** A local date, as a Date or as milliseconds since the epoch. */
 export type DateLocale = Date | number;
 
-function enDate(date: DateLocale): Date {
+/** The Date of a local date given either way. */
+export function enDate(date: DateLocale): Date {
   return typeof date === 'number' ? new Date(date) : date;
 }
 
-function deuxChiffres(n: number): string {
+/** A number on two digits at least, zero first. */
+export function deuxChiffres(n: number): string {
   return String(n).padStart(2, '0');
 }
 

@@ -3,6 +3,7 @@
 // formatting; where a platform has none, the same French wording is built here.
 
 import type { Action } from './typesPlanning';
+import { deuxChiffres, enDate } from './calendrierDates';
 
 type IdSource = 'web' | 'android' | 'bureau' | 'bouton' | 'automatisme' | 'admin' | 'carte';
 
@@ -75,10 +76,6 @@ function relatif(valeur: number, unite: Unite): string {
   return valeur < 0 ? `il y a ${n} ${mot}` : `dans ${n} ${mot}`;
 }
 
-function enDate(instant: number | Date): Date {
-  return typeof instant === 'number' ? new Date(instant) : instant;
-}
-
 /**
  * French relative time of `instant` seen from `reference` (both in ms): "à
  * l’instant" within 45 s, then minutes, hours, days (yesterday, tomorrow… where
@@ -107,10 +104,6 @@ export function verbeSingulier(action: Action | string): string {
 /** "montent" or "descendent"; anything but `monter` goes down. */
 export function verbePluriel(action: Action | string): string {
   return action === 'monter' ? 'montent' : 'descendent';
-}
-
-function deuxChiffres(n: number): string {
-  return String(n).padStart(2, '0');
 }
 
 /** Local time of day as HH:MM (fr-FR). */
