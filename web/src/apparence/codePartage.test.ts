@@ -71,7 +71,9 @@ describe('share codes', () => {
   it('raises the error of the step that fails', () => {
     const config = configParDefaut();
     // Lower-case prefix: the colon is not Base64.
-    expect(() => decoderCode(encoderCode('x', config).replace('FV1:', 'fv1:'))).toThrow(/./);
+    expect(() => decoderCode(encoderCode('x', config).replace('FV1:', 'fv1:'))).toThrow(
+      expect.objectContaining({ name: 'InvalidCharacterError' }),
+    );
     expect(() => decoderCode('FV1:@@@@')).toThrow(expect.objectContaining({ name: 'InvalidCharacterError' }));
     expect(() => decoderCode('FV1:A')).toThrow(expect.objectContaining({ name: 'InvalidCharacterError' }));
     // Bytes that are not UTF-8 (a lone continuation byte, an overlong form).
