@@ -29,6 +29,18 @@ describe('Entete', () => {
     expect(screen.queryByRole('button', { name: 'Profil et réglages' })).toBeNull();
   });
 
+  it.each([
+    { ecran: 'accueil', avatar: true },
+    { ecran: 'foyer', avatar: true },
+    { ecran: 'reglages', avatar: false },
+    // Not a screen: the frame draws the settings there.
+    { ecran: 'nulle-part', avatar: false },
+  ])('on screen id $ecran draws the avatar button: $avatar', ({ ecran, avatar }) => {
+    etat.ecran = ecran;
+    render(Entete, { titre: 'Titre' });
+    expect(screen.queryByRole('button', { name: 'Profil et réglages' }) !== null).toBe(avatar);
+  });
+
   it('draws a given subtitle', () => {
     const { container } = render(Entete, { titre: 'Foyer', sousTitre: '4 membres' });
     expect(container.querySelector('.titres p')?.textContent).toBe('4 membres');

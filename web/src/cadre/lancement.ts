@@ -1,7 +1,12 @@
-// The page's start-up, in order: the platform and motion flags (the kit's
-// module), the appearance store, the demonstration household and the main
-// store, then the root component mounted into the element "app".
+// The page's start-up, in order: the mobile host bridge's plugins (idle
+// outside the Android host), the platform and motion flags (the kit's module),
+// the appearance store, the demonstration household and the main store, then
+// the root component mounted into the element "app".
 import { mount } from 'svelte';
+import '@capacitor/core';
+import '@capacitor/app';
+import '@capacitor/haptics';
+import '@capacitor/status-bar';
 import '../kit/plateforme';
 import '../apparence/apparence.svelte';
 import '../etat/etat';
