@@ -207,3 +207,33 @@ describe('drawings', () => {
     expect(texte).toContain(`d="${cheminPixels(EMBLEME)}"`);
   });
 });
+
+describe('sheet animations on a wide window', () => {
+  it('a closing sheet shrinks about its own centre, which stays at the centre of the window', async () => {
+    const feuilles = await session.page('/tests-navigateur/pages/kit.html?feuilles');
+    await feuilles.waitForFunction(() => window.essai?.pret === true);
+    await feuilles.waitForFunction(() => document.querySelector('.feuille')!.getAnimations().length === 0);
+    const centres = await feuilles.evaluate(async () => {
+      const feuille = document.querySelector('.feuille:not(.large)') as HTMLElement;
+      const centre = () => {
+        const r = feuille.getBoundingClientRect();
+        return [r.left + r.width / 2 - innerWidth / 2, r.top + r.height / 2 - innerHeight / 2, r.width];
+      };
+      const repos = centre();
+      (feuille.querySelector('button.fermer') as HTMLElement).click();
+      let animation: Animation | undefined;
+      for (let i = 0; i < 20 && !animation; i++) {
+        await new Promise((r) => requestAnimationFrame(r));
+        animation = feuille.getAnimations()[0];
+      }
+      animation!.pause();
+      animation!.currentTime = 150;
+      return { repos, fin: centre() };
+    });
+    await feuilles.close();
+    expect(centres.repos.slice(0, 2).map(Math.round)).toEqual([0, 0]);
+    // Near the end of the close the sheet is visibly smaller, yet still centred.
+    expect(centres.fin[2]!).toBeLessThan(centres.repos[2]! - 8);
+    expect(centres.fin.slice(0, 2).map((v) => Math.abs(v!) < 1)).toEqual([true, true]);
+  });
+});
