@@ -1,9 +1,8 @@
-// The program's permission table and its three plugins, as the shell takes them.
+// The program's permission table and its plugins, as the shell takes them.
 #include "raccords.hpp"
 
 #include <algorithm>
 
-#include "app/application.hpp"
 #include "majauto/greffon.hpp"
 #include "ouvreur/ouvreur.hpp"
 #include "permissions/table.hpp"
@@ -13,32 +12,6 @@
 #include "requetes/requetes.hpp"
 
 namespace tarvane::raccords {
-namespace {
-
-// The self-update plugin, which also brings in the framework's read-only app and window
-// queries when it joins the running application (the shell adds no other plugin then).
-class MiseAJourEtRequetes final : public cadriciel::Greffon {
- public:
-  explicit MiseAJourEtRequetes(std::unique_ptr<cadriciel::Greffon> mise_a_jour)
-      : mise_a_jour_(std::move(mise_a_jour)) {}
-  std::string nom() const override { return mise_a_jour_->nom(); }
-  cadriciel::Resultat<void> enregistrer(cadriciel::pont::RegistreCommandes& registre) override {
-    return mise_a_jour_->enregistrer(registre);
-  }
-  cadriciel::Resultat<void> demarrer(cadriciel::Application& application) override {
-    if (auto r = mise_a_jour_->demarrer(application); !r) return r;
-    if (auto r =
-            application.ajouterGreffon(std::make_unique<cadriciel::requetes::GreffonApplication>());
-        !r)
-      return r;
-    return application.ajouterGreffon(std::make_unique<cadriciel::requetes::GreffonFenetre>());
-  }
-
- private:
-  std::unique_ptr<cadriciel::Greffon> mise_a_jour_;
-};
-
-}  // namespace
 
 std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(
     const std::string& origineLocale) {
@@ -61,13 +34,20 @@ std::unique_ptr<cadriciel::Greffon> greffonOuvreur() {
       entree == autorisees.end() ? std::vector<std::string>{} : entree->urls);
 }
 
+std::vector<std::unique_ptr<cadriciel::Greffon>> greffonsRequetes() {
+  std::vector<std::unique_ptr<cadriciel::Greffon>> greffons;
+  greffons.push_back(std::make_unique<cadriciel::requetes::GreffonApplication>());
+  greffons.push_back(std::make_unique<cadriciel::requetes::GreffonFenetre>());
+  return greffons;
+}
+
 cadriciel::Resultat<std::unique_ptr<cadriciel::Greffon>> greffonMiseAJour() {
   auto reglages = reglagesMiseAJour();
   if (!reglages) return reglages.erreur();
   auto mise_a_jour = cadriciel::majauto::MiseAJourAuto::creer(std::move(reglages).valeur());
   if (!mise_a_jour) return mise_a_jour.erreur();
-  return std::unique_ptr<cadriciel::Greffon>(std::make_unique<MiseAJourEtRequetes>(
-      std::make_unique<cadriciel::majauto::GreffonMiseAJour>(std::move(mise_a_jour).valeur())));
+  return std::unique_ptr<cadriciel::Greffon>(
+      std::make_unique<cadriciel::majauto::GreffonMiseAJour>(std::move(mise_a_jour).valeur()));
 }
 
 }  // namespace tarvane::raccords

@@ -34,6 +34,7 @@ void run() {
   cadriciel::Constructeur constructeur;
   if (auto relance = raccords::greffonRelance()) constructeur.greffon(std::move(relance));
   if (auto ouvreur = raccords::greffonOuvreur()) constructeur.greffon(std::move(ouvreur));
+  for (auto& requetes : raccords::greffonsRequetes()) constructeur.greffon(std::move(requetes));
   constructeur.installation(installer);
 #ifdef TARVANE_ESSAIS
   if (echecForce("installation")) {

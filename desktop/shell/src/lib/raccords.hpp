@@ -1,4 +1,4 @@
-// Where the program takes its permission table and its three plugins from.
+// Where the program takes its permission table and its plugins from.
 //
 // These are defined by the library target `tarvane_raccords` when the permissions and
 // plugins are built (desktop/shell/capabilities/ or desktop/cadriciel/extensions/ provide
@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "noyau/resultat.hpp"
 #include "pont/acces.hpp"
@@ -26,6 +27,10 @@ std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(
 /// before the application is built. nullptr: not available in this build.
 std::unique_ptr<cadriciel::Greffon> greffonRelance();
 std::unique_ptr<cadriciel::Greffon> greffonOuvreur();
+
+/// The framework's read-only application and window queries ("app", "window"), registered
+/// after those two. Empty: not available in this build.
+std::vector<std::unique_ptr<cadriciel::Greffon>> greffonsRequetes();
 
 /// The self-update plugin ("updater") with the compiled-in feed and key, registered by the
 /// setup hook. nullptr: not available in this build. An error stops the start-up.

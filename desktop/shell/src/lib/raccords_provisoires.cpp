@@ -37,6 +37,7 @@ std::shared_ptr<const cadriciel::pont::ControleAcces> controleAcces(
 
 std::unique_ptr<cadriciel::Greffon> greffonRelance() { return nullptr; }
 std::unique_ptr<cadriciel::Greffon> greffonOuvreur() { return nullptr; }
+std::vector<std::unique_ptr<cadriciel::Greffon>> greffonsRequetes() { return {}; }
 
 cadriciel::Resultat<std::unique_ptr<cadriciel::Greffon>> greffonMiseAJour() {
   return std::unique_ptr<cadriciel::Greffon>{};
