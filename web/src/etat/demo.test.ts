@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 // Sous jsdom le magasin est compilé pour le navigateur, comme dans la page.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Plateforme } from '../kit/plateforme';
 
-const plate = vi.hoisted(() => ({ p: 'web' as 'web' | 'bureau' | 'android', vibrations: [] as string[] }));
+const plate = vi.hoisted(() => ({ p: 'web' as Plateforme, vibrations: [] as string[] }));
 vi.mock('../kit/plateforme', async (importOriginal) => {
   const vrai = await importOriginal<typeof import('../kit/plateforme')>();
   return {

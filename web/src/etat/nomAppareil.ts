@@ -1,6 +1,5 @@
 /** Nom de l’appareil envoyé au serveur à la connexion et à l’inscription. */
-
-export type PlateformeAppareil = 'android' | 'bureau' | 'web';
+import type { Plateforme } from '../kit/plateforme';
 
 function navigateurWeb(ua: string): string {
   if (ua.includes('Firefox')) return 'Firefox';
@@ -19,7 +18,7 @@ function systemeWeb(ua: string): string {
 }
 
 /** Nom de l’appareil pour une plateforme et un texte d’agent utilisateur donnés. */
-export function nomAppareilDepuis(plateforme: PlateformeAppareil, ua: string): string {
+export function nomAppareilDepuis(plateforme: Plateforme, ua: string): string {
   if (plateforme === 'android') {
     const m = /; ([^;)]+) Build/.exec(ua);
     return m?.[1] ?? 'Téléphone Android';

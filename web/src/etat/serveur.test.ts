@@ -1,7 +1,8 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { WebSocket as WsNode } from 'ws';
+import type { Plateforme } from '../kit/plateforme';
 
-const plate = vi.hoisted(() => ({ p: 'bureau' as 'web' | 'bureau' | 'android' }));
+const plate = vi.hoisted(() => ({ p: 'bureau' as Plateforme }));
 vi.mock('../kit/plateforme', async (importOriginal) => {
   const vrai = await importOriginal<typeof import('../kit/plateforme')>();
   return {
