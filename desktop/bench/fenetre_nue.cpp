@@ -3,11 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "gtk/gobjet.hpp"
+#include "glib/gobjet.hpp"
 
 namespace {
 
-using cadriciel::gtk::ObjetG;
+using cadriciel::glib::ObjetG;
 
 constexpr char PAGE[] =
     "<!doctype html><html><head><title>nue</title></head><body><p>.</p></body></html>";

@@ -12,10 +12,15 @@
 
 #include "app/application.hpp"
 #include "app/constructeur.hpp"
-#include "gtk/gobjet.hpp"
+#include "glib/gobjet.hpp"
 #include "pont/pont.hpp"
 
 namespace cadriciel::gtk {
+
+using glib::ErreurG;
+using glib::ObjetG;
+using glib::Possede;
+using glib::TexteG;
 
 #ifdef CADRICIEL_AUTOMATISATION
 inline constexpr bool AUTOMATISATION = true;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/application.hpp"
-#include "majauto/gobjet.hpp"
+#include "glib/gobjet.hpp"
 #include "majauto/installation.hpp"
 
 namespace cadriciel::majauto {
@@ -25,11 +25,13 @@ class Candidat final : public pont::Ressource {
 
 struct GreffonMiseAJour::Etat {
   explicit Etat(MiseAJourAuto m, std::filesystem::path e)
-      : mise_a_jour(std::move(m)), executable(std::move(e)), annulation(g_cancellable_new()) {}
+      : mise_a_jour(std::move(m)),
+        executable(std::move(e)),
+        annulation(glib::ObjetG<GCancellable>::adopter(g_cancellable_new())) {}
 
   MiseAJourAuto mise_a_jour;
   std::filesystem::path executable;
-  Objet<GCancellable> annulation;
+  glib::ObjetG<GCancellable> annulation;
   std::mutex verrou;
   std::vector<std::thread> fils;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "majauto/gobjet.hpp"
+#include "glib/gobjet.hpp"
 
 namespace cadriciel::majauto {
 namespace {
@@ -30,14 +30,11 @@ Resultat<void> tout_ecrire(int descripteur, std::span<const std::uint8_t> octets
 }  // namespace
 
 Resultat<DossierPrive> DossierPrive::creer() {
-  GError* brute = nullptr;
+  glib::ErreurG cause;
   // g_dir_make_tmp creates the directory with mode 0700.
-  const std::unique_ptr<char, decltype(&g_free)> chemin(
-      g_dir_make_tmp("tarvane-maj-XXXXXX", &brute), &g_free);
-  const ErreurG cause(brute);
+  const glib::TexteG chemin(g_dir_make_tmp("tarvane-maj-XXXXXX", cause.sortie()));
   if (!chemin)
-    return erreur(std::string("cannot create a private temporary directory: ") +
-                  (cause ? cause->message : "unknown error"));
+    return erreur(std::string("cannot create a private temporary directory: ") + cause.message());
   return DossierPrive{std::filesystem::path(chemin.get())};
 }
 

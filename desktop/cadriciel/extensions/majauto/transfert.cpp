@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "glib/gobjet.hpp"
 #include "majauto/flux.hpp"
-#include "majauto/gobjet.hpp"
 
 namespace cadriciel::majauto {
 
@@ -13,25 +13,25 @@ Resultat<void> recevoir(const std::string& adresse, const OptionsTransfert& opti
                         const Reception& reception) {
   if (!est_https(adresse)) return erreur("not an https address: " + adresse);
 
-  Objet<SoupSession> session(soup_session_new_with_options("timeout", 60u, "idle-timeout", 60u,
-                                                           "user-agent", "Tarvane", nullptr));
+  const auto session = glib::ObjetG<SoupSession>::adopter(soup_session_new_with_options(
+      "timeout", 60u, "idle-timeout", 60u, "user-agent", "Tarvane", nullptr));
   if (!options.autorites.empty()) {
-    GError* brute = nullptr;
-    Objet<GTlsDatabase> autorites(g_tls_file_database_new(options.autorites.c_str(), &brute));
-    ErreurG erreur_autorites(brute);
+    glib::ErreurG erreur_autorites;
+    const auto autorites = glib::ObjetG<GTlsDatabase>::adopter(
+        g_tls_file_database_new(options.autorites.c_str(), erreur_autorites.sortie()));
     if (!autorites)
       return erreur("cannot read the certificate authorities: " +
-                    std::string(erreur_autorites->message));
+                    std::string(erreur_autorites.message()));
     soup_session_set_tls_database(session.get(), autorites.get());
   }
 
-  Objet<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, adresse.c_str()));
+  const auto message =
+      glib::ObjetG<SoupMessage>::adopter(soup_message_new(SOUP_METHOD_GET, adresse.c_str()));
   if (!message) return erreur("invalid address: " + adresse);
-  GError* brute = nullptr;
-  Objet<GInputStream> flot(
-      soup_session_send(session.get(), message.get(), options.annulation, &brute));
-  ErreurG erreur_envoi(brute);
-  if (!flot) return erreur("cannot reach " + adresse + ": " + erreur_envoi->message);
+  glib::ErreurG erreur_envoi;
+  const auto flot = glib::ObjetG<GInputStream>::adopter(
+      soup_session_send(session.get(), message.get(), options.annulation, erreur_envoi.sortie()));
+  if (!flot) return erreur("cannot reach " + adresse + ": " + erreur_envoi.message());
 
   // Redirects are followed, but only to https.
   GUri* finale = soup_message_get_uri(message.get());
@@ -51,11 +51,10 @@ Resultat<void> recevoir(const std::string& adresse, const OptionsTransfert& opti
   std::array<std::uint8_t, 64 * 1024> tampon{};
   std::uint64_t recus = 0;
   while (true) {
-    const gssize lus =
-        g_input_stream_read(flot.get(), tampon.data(), tampon.size(), options.annulation, &brute);
-    ErreurG erreur_lecture(brute);
-    brute = nullptr;
-    if (lus < 0) return erreur("the download was cut: " + std::string(erreur_lecture->message));
+    glib::ErreurG erreur_lecture;
+    const gssize lus = g_input_stream_read(flot.get(), tampon.data(), tampon.size(),
+                                           options.annulation, erreur_lecture.sortie());
+    if (lus < 0) return erreur("the download was cut: " + std::string(erreur_lecture.message()));
     if (lus == 0) break;
     recus += static_cast<std::uint64_t>(lus);
     if (recus > options.limite || (annoncee > 0 && recus > annoncee))

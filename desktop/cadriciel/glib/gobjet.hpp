@@ -1,11 +1,27 @@
 // RAII holders for GLib memory and GObject references, so no path can leak or unref twice.
+// Shared by the GTK backend and the plugins that use GLib.
 #pragma once
 
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
-namespace cadriciel::gtk {
+namespace cadriciel::glib {
+
+/// Calls `Liberer` on a held pointer (a GLib `*_free` or `*_unref` function).
+template <auto Liberer>
+struct Liberateur {
+  template <typename T>
+  void operator()(T* pointeur) const {
+    Liberer(pointeur);
+  }
+};
+
+/// Sole owner of a GLib structure or boxed value released by `Liberer` (g_uri_unref,
+/// g_bytes_unref…).
+template <typename T, auto Liberer>
+using Possede = std::unique_ptr<T, Liberateur<Liberer>>;
 
 /// Holds one reference to a GObject.
 template <typename T>
@@ -72,4 +88,4 @@ class ErreurG {
   GError* erreur_ = nullptr;
 };
 
-}  // namespace cadriciel::gtk
+}  // namespace cadriciel::glib
