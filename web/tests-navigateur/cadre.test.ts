@@ -86,6 +86,28 @@ describe('layout', () => {
     if (await avatarEntete.count()) expect(await avatarEntete.first().isVisible()).toBe(!avecCote);
   });
 
+  it.each([
+    { libelles: 'toujours', noms: ['Accueil', 'Planning', 'Journal'], sansLibelles: false },
+    { libelles: 'actif', noms: ['Planning'], sansLibelles: false },
+    { libelles: 'jamais', noms: [], sansLibelles: true },
+  ])('tab labels in mode $libelles: $noms', async ({ libelles, noms, sansLibelles }) => {
+    const page = await ouvrir({ stockage: DEMO, largeur: 600, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await dans(
+      page,
+      `apparence.config.navigation.onglets = ['accueil', 'planning', 'journal'].map((id) => ({ id, visible: true }));
+       apparence.config.navigation.libelles = '${libelles}';
+       etat.aller('planning');`,
+    );
+    await expect.poll(() => onglets(page).locator('.lib').allTextContents()).toEqual(noms);
+    expect(await onglets(page).evaluate((n) => n.classList.contains('sans-libelles'))).toBe(sansLibelles);
+    expect(await onglets(page).getByRole('button').evaluateAll((b) => b.map((x) => x.getAttribute('aria-label')))).toEqual([
+      'Accueil',
+      'Planning',
+      'Journal',
+    ]);
+  });
+
   it('switches screens from the tab bar and shows the settings for an unknown screen id', async () => {
     const page = await ouvrir({ stockage: DEMO, largeur: 600, mouvementReduit: true });
     await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
