@@ -237,3 +237,29 @@ describe('sheet animations on a wide window', () => {
     expect(centres.fin.slice(0, 2).map((v) => Math.abs(v!) < 1)).toEqual([true, true]);
   });
 });
+
+describe('command button ripple', () => {
+  it.each([{ echelle: 1 }, { echelle: 1.5 }])(
+    'at interface scale $echelle the ripple is centred on the press and as large as the button',
+    async ({ echelle }) => {
+      const kit = await session.page('/tests-navigateur/pages/kit.html');
+      await kit.waitForFunction(() => window.essai?.pret === true);
+      await kit.evaluate((e) => document.documentElement.style.setProperty('--echelle', String(e)), echelle);
+      const cadre = (await kit.getByRole('button', { name: 'Tout monter (maintenir appuyé)' }).boundingBox())!;
+      const appui = { x: cadre.x + cadre.width * 0.25, y: cadre.y + cadre.height * 0.4 };
+      await kit.mouse.move(appui.x, appui.y);
+      await kit.mouse.down();
+      await kit.waitForFunction(() => document.querySelector('.ripple') !== null);
+      const onde = await kit.evaluate(() => {
+        const r = document.querySelector('.ripple')!.getBoundingClientRect();
+        const cote = (document.querySelector('.ripple') as HTMLElement).offsetWidth;
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2, cote };
+      });
+      await kit.mouse.up();
+      await kit.close();
+      expect(Math.abs(onde.x - appui.x)).toBeLessThan(1.5);
+      expect(Math.abs(onde.y - appui.y)).toBeLessThan(1.5);
+      expect(Math.abs(onde.cote * echelle - Math.max(cadre.width, cadre.height))).toBeLessThan(1.5);
+    },
+  );
+});
