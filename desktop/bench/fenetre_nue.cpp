@@ -15,10 +15,10 @@ constexpr char PAGE[] =
 WebKitWebView* vue_cb(WebKitAutomationSession*, gpointer vue) { return WEBKIT_WEB_VIEW(vue); }
 
 void automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer vue) {
-  WebKitApplicationInfo* infos = webkit_application_info_new();
-  webkit_application_info_set_name(infos, "fenetre-nue");
-  webkit_automation_session_set_application_info(session, infos);
-  webkit_application_info_unref(infos);
+  const cadriciel::glib::Possede<WebKitApplicationInfo, webkit_application_info_unref> infos(
+      webkit_application_info_new());
+  webkit_application_info_set_name(infos.get(), "fenetre-nue");
+  webkit_automation_session_set_application_info(session, infos.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(vue_cb), vue);
 }
 

@@ -15,8 +15,7 @@ Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
   barre->description_ = std::move(description);
   const auto& d = barre->description_;
 
-  barre->menu_ = gtk_menu_new();
-  g_object_ref_sink(barre->menu_);
+  barre->menu_ = ObjetG<GtkWidget>::adopter(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
   for (const auto& entree : d.menu.entrees) {
     GtkWidget* element = nullptr;
     if (const auto* e = std::get_if<ElementMenu>(&entree)) {
@@ -29,9 +28,9 @@ Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
     } else {
       element = gtk_separator_menu_item_new();
     }
-    gtk_menu_shell_append(GTK_MENU_SHELL(barre->menu_), element);
+    gtk_menu_shell_append(GTK_MENU_SHELL(barre->menu_.get()), element);
   }
-  gtk_widget_show_all(barre->menu_);
+  gtk_widget_show_all(barre->menu_.get());
 
   // The indicator takes its icon from a file: the compiled-in icon goes to a user-only
   // temporary folder for the life of the program.
@@ -59,17 +58,14 @@ Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
   }
   // The indicator has no tooltip of its own; its title is what hosts show on hover.
   app_indicator_set_title(indicateur, d.infobulle.c_str());
-  app_indicator_set_menu(indicateur, GTK_MENU(barre->menu_));
+  app_indicator_set_menu(indicateur, GTK_MENU(barre->menu_.get()));
   app_indicator_set_status(indicateur, APP_INDICATOR_STATUS_ACTIVE);
   return barre;
 }
 
 BarreAyi::~BarreAyi() {
   indicateur_ = {};
-  if (menu_) {
-    gtk_widget_destroy(menu_);
-    g_object_unref(menu_);
-  }
+  if (menu_) gtk_widget_destroy(menu_.get());  // our reference goes with the member
   if (!dossierIcone_.empty()) {
     const std::string fichier = dossierIcone_ + "/" + description_.id + ".png";
     g_unlink(fichier.c_str());

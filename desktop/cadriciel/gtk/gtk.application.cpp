@@ -39,14 +39,10 @@ Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contex
 namespace cadriciel::gtk {
 namespace {
 
-struct LibererOctets {
-  void operator()(GBytes* octets) const { g_bytes_unref(octets); }
-};
-
 void repondre(WebKitURISchemeRequest* requete, int statut, const std::string& type,
               const std::string& corps,
               const std::vector<std::pair<std::string, std::string>>& entetes) {
-  std::unique_ptr<GBytes, LibererOctets> octets(g_bytes_new(corps.data(), corps.size()));
+  const Possede<GBytes, g_bytes_unref> octets(g_bytes_new(corps.data(), corps.size()));
   auto flux = ObjetG<GInputStream>::adopter(g_memory_input_stream_new_from_bytes(octets.get()));
   auto reponse = ObjetG<WebKitURISchemeResponse>::adopter(
       webkit_uri_scheme_response_new(flux.get(), static_cast<gint64>(corps.size())));
@@ -75,12 +71,16 @@ std::string executableCourant() {
   return lien ? lien.get() : std::string();
 }
 
+using Tache = std::function<void()>;
+
 gboolean lancer_cb(gpointer donnee) {
-  (*static_cast<std::function<void()>*>(donnee))();
+  (*static_cast<Tache*>(donnee))();
   return G_SOURCE_REMOVE;
 }
 
-void liberer_cb(gpointer donnee) { delete static_cast<std::function<void()>*>(donnee); }
+void liberer_cb(gpointer donnee) {
+  const std::unique_ptr<Tache> tache(static_cast<Tache*>(donnee));
+}
 
 }  // namespace
 
@@ -95,7 +95,6 @@ ApplicationGtk::~ApplicationGtk() {
   barre_.reset();
   for (auto& f : fenetres_) f->fermer();
   fenetres_.clear();
-  if (boucle_principale_) g_main_loop_unref(boucle_principale_);
 }
 
 Resultat<void> ApplicationGtk::preparer() {
@@ -163,10 +162,10 @@ Resultat<void> ApplicationGtk::enregistrerGreffon(Greffon& greffon) {
 
 int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
   rappel_ = std::move(rappel);
-  boucle_principale_ = g_main_loop_new(nullptr, FALSE);
+  boucle_principale_.reset(g_main_loop_new(nullptr, FALSE));
   surBouclePrincipale([this] { demarrer(); });
   enCours_ = true;
-  g_main_loop_run(boucle_principale_);
+  g_main_loop_run(boucle_principale_.get());
   enCours_ = false;
   if (rappel_) rappel_(EvenementExecution::sortie);
   return code_;
@@ -216,12 +215,13 @@ Resultat<void> ApplicationGtk::emettre(std::string_view evenement, const nlohman
 void ApplicationGtk::quitter(int code) {
   code_ = code;
   if (rappel_) rappel_(EvenementExecution::sortieDemandee);
-  if (boucle_principale_) g_main_loop_quit(boucle_principale_);
+  if (boucle_principale_) g_main_loop_quit(boucle_principale_.get());
 }
 
 void ApplicationGtk::surBouclePrincipale(std::function<void()> tache) {
-  auto* copie = new std::function<void()>(std::move(tache));  // released by liberer_cb
-  g_idle_add_full(G_PRIORITY_DEFAULT, lancer_cb, copie, liberer_cb);
+  // Released by liberer_cb once the source has run.
+  auto copie = std::make_unique<Tache>(std::move(tache));
+  g_idle_add_full(G_PRIORITY_DEFAULT, lancer_cb, copie.release(), liberer_cb);
 }
 
 Resultat<void> ApplicationGtk::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
@@ -257,14 +257,11 @@ std::string ApplicationGtk::adresseDepart(const ConfigFenetre& config) const {
 bool ApplicationGtk::adresseAdmise(const char* uri) const {
   if (!uri) return false;
   ErreurG e;
-  GUri* lue = g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie());
-  if (!lue) return false;
-  std::string origine =
-      std::string(g_uri_get_scheme(lue)) + "://" + (g_uri_get_host(lue) ? g_uri_get_host(lue) : "");
-  if (g_uri_get_port(lue) > 0) origine += ":" + std::to_string(g_uri_get_port(lue));
-  const bool sansUtilisateur = g_uri_get_userinfo(lue) == nullptr;
-  g_uri_unref(lue);
-  if (!sansUtilisateur) return false;
+  const Possede<GUri, g_uri_unref> lue(g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie()));
+  if (!lue || g_uri_get_userinfo(lue.get()) != nullptr) return false;
+  const char* hote = g_uri_get_host(lue.get());
+  std::string origine = std::string(g_uri_get_scheme(lue.get())) + "://" + (hote ? hote : "");
+  if (g_uri_get_port(lue.get()) > 0) origine += ":" + std::to_string(g_uri_get_port(lue.get()));
   return pont::memeOrigine(origine, origineLocale(contexte_.adresseDeveloppement));
 }
 
@@ -285,12 +282,12 @@ void ApplicationGtk::pont_cb(WebKitURISchemeRequest* requete, gpointer donnee) {
 void ApplicationGtk::servirFichier(WebKitURISchemeRequest* requete) {
   const char* uri = webkit_uri_scheme_request_get_uri(requete);
   ErreurG e;
-  GUri* lue = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie()) : nullptr;
-  const bool bonHote = lue && g_uri_get_host(lue) &&
-                       std::string_view(g_uri_get_host(lue)) == HOTE && g_uri_get_port(lue) == -1 &&
-                       g_uri_get_userinfo(lue) == nullptr;
-  const std::string chemin = lue ? g_uri_get_path(lue) : "";
-  if (lue) g_uri_unref(lue);
+  const Possede<GUri, g_uri_unref> lue(uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie())
+                                           : nullptr);
+  const bool bonHote = lue && g_uri_get_host(lue.get()) &&
+                       std::string_view(g_uri_get_host(lue.get())) == HOTE &&
+                       g_uri_get_port(lue.get()) == -1 && g_uri_get_userinfo(lue.get()) == nullptr;
+  const std::string chemin = lue ? g_uri_get_path(lue.get()) : "";
   if (!bonHote) {
     repondre(requete, 400, "text/plain", "bad request", {});
     return;
@@ -329,8 +326,7 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
     return;
   }
   std::string corps;
-  if (auto flux =
-          ObjetG<GInputStream>::adopter(webkit_uri_scheme_request_get_http_body(requete))) {
+  if (auto flux = ObjetG<GInputStream>::adopter(webkit_uri_scheme_request_get_http_body(requete))) {
     char tampon[16384];
     for (;;) {
       const gssize lu = g_input_stream_read(flux.get(), tampon, sizeof tampon, nullptr, nullptr);
@@ -357,14 +353,14 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
 void ApplicationGtk::automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session,
                                        gpointer donnee) {
   auto* application = static_cast<ApplicationGtk*>(donnee);
-  WebKitApplicationInfo* infos = webkit_application_info_new();
-  webkit_application_info_set_name(infos, application->contexte_.identite.produit.c_str());
+  const Possede<WebKitApplicationInfo, webkit_application_info_unref> infos(
+      webkit_application_info_new());
+  webkit_application_info_set_name(infos.get(), application->contexte_.identite.produit.c_str());
   const auto& v = application->contexte_.paquet.version;
-  webkit_application_info_set_version(infos, static_cast<guint64>(v.majeur),
+  webkit_application_info_set_version(infos.get(), static_cast<guint64>(v.majeur),
                                       static_cast<guint64>(v.mineur),
                                       static_cast<guint64>(v.correctif));
-  webkit_automation_session_set_application_info(session, infos);
-  webkit_application_info_unref(infos);
+  webkit_automation_session_set_application_info(session, infos.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(vueAutomatisation_cb), application);
 }
 

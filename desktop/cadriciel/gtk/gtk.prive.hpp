@@ -122,7 +122,7 @@ class BarreAyi {
   ApplicationGtk* application_ = nullptr;
   DescriptionBarre description_;
   ObjetG<GObject> indicateur_;
-  GtkWidget* menu_ = nullptr;  // floating reference sunk by us
+  ObjetG<GtkWidget> menu_;  // floating reference sunk by us
   std::vector<std::unique_ptr<Element>> elements_;
   std::string dossierIcone_;
 };
@@ -175,7 +175,7 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   ObjetG<WebKitWebContext> web_;
   std::vector<std::unique_ptr<FenetreGtk>> fenetres_;
   std::unique_ptr<BarreAyi> barre_;
-  GMainLoop* boucle_principale_ = nullptr;
+  Possede<GMainLoop, g_main_loop_unref> boucle_principale_;
   std::function<void(EvenementExecution)> rappel_;
   std::string executable_;
   std::string scriptsGreffons_;

@@ -74,11 +74,10 @@ VueWkg::VueWkg(ApplicationGtk& application, const ConfigFenetre& config, std::ui
   const std::string motif = origine.substr(0, origine.find('/', origine.find("://") + 3)) + "/*";
   const char* admis[] = {motif.c_str(), nullptr};
   const std::string source = scriptGlobal(identite_) + application.scriptsGreffons();
-  WebKitUserScript* script =
+  const Possede<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr);
-  webkit_user_content_manager_add_script(gestionnaire.get(), script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr));
+  webkit_user_content_manager_add_script(gestionnaire.get(), script.get());
 
   auto r = reglages();
   GtkWidget* vue = GTK_WIDGET(
