@@ -350,6 +350,19 @@ describe('the stream handshake', () => {
     expect(f.messages).toEqual([]);
   });
 
+  it('a badly escaped cookie is no session and leaves the server running', async () => {
+    const ws = new WebSocket(serveur.adresse.replace('http', 'ws') + F + '/temps-reel', {
+      headers: { Cookie: 'fv_session=%E0%A4%A', Origin: serveur.adresse },
+    });
+    const ferme = await new Promise<number>((r) => {
+      ws.on('open', () => ws.send(JSON.stringify({ jeton: 'faux' })));
+      ws.on('close', (code) => r(code));
+    });
+    expect(ferme).toBe(4401);
+    const r = await fetch(serveur.adresse + '/api/v1/moi', { headers: { Cookie: 'fv_session=%E0%A4%A', 'X-Ferrow': '1' } });
+    expect(r.status).toBe(401);
+  });
+
   it('refuses a household the user is not part of', async () => {
     const { jeton } = await seConnecter(serveur.adresse, 'sansFoyer');
     const f = await flux(jeton);

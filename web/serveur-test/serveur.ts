@@ -168,7 +168,13 @@ function entier(v: unknown): number | null {
 function lireCookie(req: IncomingMessage, nom: string): string | null {
   for (const morceau of (req.headers.cookie ?? '').split(';')) {
     const [k, ...v] = morceau.trim().split('=');
-    if (k === nom) return decodeURIComponent(v.join('='));
+    if (k !== nom) continue;
+    // A badly escaped cookie is no session, never a failure of the request or of the stream.
+    try {
+      return decodeURIComponent(v.join('='));
+    } catch {
+      return null;
+    }
   }
   return null;
 }
