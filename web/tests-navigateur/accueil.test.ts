@@ -72,7 +72,7 @@ describe('coming back to the home screen', () => {
       await page.locator(`${tuile('s2')} button.cmd.up`).click();
       await magasins(page, "etat.aller('journal')");
       await page.waitForSelector('.compte');
-      await page.waitForFunction(() => (window as any).tarvane.etat.suivis['s2']?.etape >= 2);
+      await page.waitForFunction(() => (window as any).__cadre.etat.suivis['s2']?.etape >= 2);
       await magasins(page, "etat.aller('accueil')");
       await page.waitForSelector(tuile('s2'));
       expect(await page.locator(`${tuile('s2')} .suivi`).getAttribute('class')).toContain('visible');
@@ -115,7 +115,7 @@ describe('all-shutter panel', () => {
       await page.mouse.down();
       await page.waitForTimeout(500);
       expect(await suivis(page)).toEqual([]);
-      await page.waitForFunction(() => Object.keys((window as any).tarvane.etat.suivis).length === 5, null, { timeout: 1000 });
+      await page.waitForFunction(() => Object.keys((window as any).__cadre.etat.suivis).length === 5, null, { timeout: 1000 });
       await page.mouse.up();
       expect((await suivis(page)).sort()).toEqual(['c1', 'c2', 's1', 's2', 's3']);
       for (const id of ['s1', 'c2']) {

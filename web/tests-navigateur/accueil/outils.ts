@@ -1,9 +1,8 @@
 // Opening the real frame on the home screen in Chromium, signed in to the
 // demonstration household or to a home server, and reading what it shows.
 import type { Page } from 'playwright-core';
+import { PAGE_CADRE } from '../cadre.outils';
 import { preparerPage, type Session } from '../navigateur';
-
-export const PAGE_ACCUEIL = '/tests-navigateur/accueil/page.html';
 
 export interface OptionsOuverture {
   largeur?: number;
@@ -26,7 +25,7 @@ export async function ouvrirAccueil(session: Pick<Session, 'navigateur' | 'serve
     stockage: o.stockage ?? { 'fv.connecte': true, 'fv.mode': 'demo' },
     bureau: o.bureau ?? false,
   });
-  await page.goto(session.serveur.url(PAGE_ACCUEIL));
+  await page.goto(session.serveur.url(PAGE_CADRE));
   await attendreAccueil(page);
   return page;
 }
@@ -37,9 +36,9 @@ export async function attendreAccueil(page: Page): Promise<void> {
   await page.waitForFunction(() => !document.querySelector('.chargement'), null, { timeout: 15_000 });
 }
 
-/** Evaluates with the page's stores (`window.tarvane`). */
+/** Evaluates with the page's stores (`window.__cadre`). */
 export function magasins<T>(page: Page, f: string): Promise<T> {
-  return page.evaluate(`(({ etat, apparence }) => (${f}))(window.tarvane)`) as Promise<T>;
+  return page.evaluate(`(({ etat, apparence }) => (${f}))(window.__cadre)`) as Promise<T>;
 }
 
 /**
