@@ -36,6 +36,7 @@ import {
   type Membre,
   type Piece,
   type SessionAppareil,
+  type Toast,
   type Utilisateur,
   type Volet,
 } from './enregistrements';
@@ -71,7 +72,7 @@ export interface EtatLiaison {
   majs: Record<string, MajCarte>;
   suivis: Record<string, Suivi>;
   animes: Record<string, number>;
-  toast(texte: string, type?: 'info' | 'ok' | 'erreur'): void;
+  toast(texte: string, type?: Toast['type']): void;
 }
 
 /** What the session needs of a WebSocket (the browser's, or a compatible one). */
