@@ -3,12 +3,11 @@
 // formatting; where a platform has none, the same French wording is built here.
 
 import type { Action } from './typesPlanning';
+import type { Source } from '../serveur/enregistrements';
 import { deuxChiffres, enDate } from './calendrierDates';
 
-type IdSource = 'web' | 'android' | 'bureau' | 'bouton' | 'automatisme' | 'admin' | 'carte';
-
 /** Display label of the origin of an action or a journal entry. */
-export const LIBELLES_SOURCE: Readonly<Record<IdSource, string>> = Object.freeze({
+export const LIBELLES_SOURCE: Readonly<Record<Source, string>> = Object.freeze({
   web: 'Site web',
   android: 'Android',
   bureau: 'Bureau',
