@@ -240,6 +240,7 @@ class MiseAJour(unittest.TestCase):
         pilote = PiloteWeb(self.env, self.installe)
         try:
             page_prete(pilote)
+            self.assertEqual(appeler(pilote, "plugin:app|version"), {"ok": True, "texte": '"0.7.6"'})
             self.publier(version="0.7.6", contenu=b"x")
             self.assertEqual(appeler(pilote, "plugin:updater|check"), {"ok": True, "texte": "null"})
             self.publier(version="0.7.7", contenu=b"x")

@@ -32,7 +32,12 @@ Resultat<void> GreffonApplication::enregistrer(pont::RegistreCommandes& registre
   return ajouter_toutes(
       registre,
       {
-          {"version", [](const Application& a) { return json(a.contexte().identite.version); }},
+          {"version",
+           [](const Application& a) {
+             const auto& v = a.contexte().paquet.version;
+             return json(std::to_string(v.majeur) + "." + std::to_string(v.mineur) + "." +
+                         std::to_string(v.correctif));
+           }},
           {"name",
            [](const Application& a) {
              const auto& c = a.contexte();

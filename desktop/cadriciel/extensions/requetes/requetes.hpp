@@ -4,7 +4,7 @@
 
 namespace cadriciel::requetes {
 
-// The framework's read-only application queries ("app"): version, name, identifier,
+// The framework's read-only application queries ("app"): version (the package's), name, identifier,
 // bundle_type, supports_multiple_windows, framework_version.
 class GreffonApplication final : public Greffon {
  public:

@@ -115,7 +115,7 @@ TEST(Relance, StartsARealProgramDetached) {
 
 TEST(Requetes, AnswerTheApplicationAndWindowQueries) {
   essai::FausseApplication application;
-  application.contexte_.identite.version = "0.7.5";
+  application.contexte_.paquet.version = {0, 7, 5};
   application.contexte_.identite.produit = "Tarvane";
   application.contexte_.identite.identifiant = "fr.tarvane.bureau";
   essai::FauxAppel appel(application);
