@@ -456,6 +456,24 @@ describe('command tracking', () => {
     canaux: canaux.map(([volet_id, e, erreur]) => ({ volet_id, etat: e, erreur: erreur ?? null })),
   });
 
+  it.each([
+    ['a journal message without its entry', { type: 'journal' }],
+    ['a journal message whose entry is a text', { type: 'journal', evenement: 'config' }],
+    ['a command message without its record', { type: 'commande' }],
+    ['a command message whose record is a list', { type: 'commande', commande: [] }],
+  ])('%s changes nothing', (_nom, message) => {
+    vi.useFakeTimers();
+    const { m, l } = suivi();
+    let recharges = 0;
+    l.surReconnexion = () => recharges++;
+    l.recevoir(message);
+    vi.advanceTimersByTime(1000);
+    expect(m.journal).toEqual([]);
+    expect(m.suivis).toEqual({});
+    expect(l.jetons.size).toBe(0);
+    expect(recharges).toBe(0);
+  });
+
   it('numbers commands from 1000001, one token per command id', () => {
     const { l } = suivi();
     expect([l.jetonCommande('a'), l.jetonCommande('b'), l.jetonCommande('a'), l.jetonCommande(7)]).toEqual([1_000_001, 1_000_002, 1_000_001, 1_000_003]);

@@ -17,6 +17,7 @@ import { ClientPlanning } from './clientPlanning';
 import {
   dateVersMs,
   entier,
+  estObjet,
   liste,
   objet,
   texte,
@@ -371,7 +372,9 @@ export class LiaisonServeur {
         break;
       }
       case 'journal': {
-        const j = objet(message['evenement']);
+        // A message without its entry is malformed: nothing to add, nothing to reload.
+        if (!estObjet(message['evenement'])) break;
+        const j = message['evenement'];
         const entree = this.versEntree(j);
         if (!m.journal.some((e) => e.id === entree.id)) m.journal.unshift(entree);
         const type = j['type'];
@@ -381,7 +384,7 @@ export class LiaisonServeur {
         break;
       }
       case 'commande':
-        this.suivre(objet(message['commande']) as unknown as Commande);
+        if (estObjet(message['commande'])) this.suivre(message['commande'] as unknown as Commande);
         break;
       case 'maj': {
         const maj = objet(message['maj']) as unknown as MajCarte;
