@@ -263,3 +263,32 @@ describe('command button ripple', () => {
     },
   );
 });
+
+describe('sheets under the interface scale', () => {
+  it.each([
+    { cas: 'a bottom sheet on a narrow window', largeur: 600, hauteur: 500 },
+    { cas: 'a centred dialog on a wide window', largeur: 800, hauteur: 600 },
+  ])('with long content, $cas stays inside the window at scale 1.3', async ({ largeur, hauteur }) => {
+    const feuilles = await session.page('/tests-navigateur/pages/kit.html?feuilles');
+    await feuilles.setViewportSize({ width: largeur, height: hauteur });
+    await feuilles.waitForFunction(() => window.essai?.pret === true);
+    const cadres = await feuilles.evaluate(async () => {
+      document.documentElement.style.setProperty('--echelle', '1.3');
+      for (const corps of document.querySelectorAll('.feuille .corps')) {
+        const long = document.createElement('div');
+        long.style.height = '2000px';
+        corps.append(long);
+      }
+      await Promise.all(document.getAnimations().map((a) => a.finished));
+      return [...document.querySelectorAll('.feuille')].map((f) => {
+        const r = f.getBoundingClientRect();
+        return [r.left, r.top, r.right, r.bottom].map(Math.round);
+      });
+    });
+    await feuilles.close();
+    expect(cadres).toHaveLength(2);
+    for (const [gauche, haut, droite, bas] of cadres) {
+      expect([gauche! >= 0, haut! >= 0, droite! <= largeur, bas! <= hauteur]).toEqual([true, true, true, true]);
+    }
+  });
+});
