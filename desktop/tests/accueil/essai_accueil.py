@@ -2,13 +2,12 @@
 """The home screen in the real program's WebKitGTK window (automation build under Xvfb,
 driven through WebKitWebDriver): a shutter tile's live progress in the demonstration
 household, and moving a block by dragging its handle, kept after a reload."""
-import json
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bout_en_bout"))
-from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+from harnais import EssaiPage, attendre  # noqa: E402
 
 PROGRAMME = os.environ["TARVANE_ESSAI"]
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -34,25 +33,16 @@ ORDRE = ("const e = JSON.parse(localStorage.getItem('fv.perso.m1') || 'null');"
          "return e ? e.config.accueil.map((b) => b.id) : null;")
 
 
-class Accueil(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.env = Environnement(veilleur=True).__enter__()
-        try:
-            cls.web = PiloteWeb(cls.env, PROGRAMME)
-            attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
-            # Enter the demonstration household as a returning member would.
-            cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
-                             "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
-            attendre(lambda: cls.web.executer(ACCUEIL_PRET), 30, message="the home screen")
-        except BaseException:
-            cls.env.__exit__(None, None, None)
-            raise
+class Accueil(EssaiPage):
+    programme = PROGRAMME
 
     @classmethod
-    def tearDownClass(cls):
-        cls.web.fermer()
-        cls.env.__exit__(None, None, None)
+    def preparer(cls):
+        attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
+        # Enter the demonstration household as a returning member would.
+        cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
+                         "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
+        attendre(lambda: cls.web.executer(ACCUEIL_PRET), 30, message="the home screen")
 
     def element(self, selecteur):
         reponse = self.web._http("POST", f"/session/{self.web.session}/element",

@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+from harnais import EssaiPage, attendre, ecouter_dans_la_page, recus  # noqa: E402
 
 PROGRAMME = os.environ["TARVANE_ESSAI"]
 DIST = os.environ["TARVANE_WEB_DIST"]
@@ -49,23 +49,14 @@ def politique_attendue():
     return POLITIQUE + "; script-src 'self' " + " ".join(empreintes)
 
 
-class Barre(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.env = Environnement().__enter__()
-        try:
-            cls.web = PiloteWeb(cls.env, PROGRAMME)
-            cls.nom, cls.chemin = cls.env.element_enregistre()
-            cls.chemin_menu, cls.entrees = cls.env.menu(cls.nom, cls.chemin)
-            attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
-        except BaseException:
-            cls.env.__exit__(None, None, None)
-            raise
+class Barre(EssaiPage):
+    programme = PROGRAMME
 
     @classmethod
-    def tearDownClass(cls):
-        cls.web.fermer()
-        cls.env.__exit__(None, None, None)
+    def preparer(cls):
+        cls.nom, cls.chemin = cls.env.element_enregistre()
+        cls.chemin_menu, cls.entrees = cls.env.menu(cls.nom, cls.chemin)
+        attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
 
     def identifiant(self, texte):
         return next(i for i, p in self.entrees if p.get("label") == texte)
@@ -95,22 +86,11 @@ class Barre(unittest.TestCase):
         self.assertEqual(entete[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual((int.from_bytes(entete[16:20], "big"), int.from_bytes(entete[20:24], "big")), (32, 32))
 
-    def ecouter_dans_la_page(self):
-        """Listens to "commande-rapide" in the page through the page's own events module."""
-        modules = glob.glob(os.path.join(DIST, "assets", "evenements-*.js"))
-        self.assertEqual(len(modules), 1, "the web build has one events chunk")
-        r = self.web.executer_async("""const fin = arguments[arguments.length - 1];
-            window.__essaiRecus = [];
-            import(arguments[0])
-              .then(m => m.ecouter('commande-rapide', e => window.__essaiRecus.push([e.event, e.payload])))
-              .then(() => fin('ok'), e => fin(String(e)));""", "/assets/" + os.path.basename(modules[0]))
-        self.assertEqual(r, "ok")
-
     def recus(self):
-        return self.web.executer("return window.__essaiRecus;")
+        return recus(self.web)
 
     def test_monter_et_descendre_arrivent_dans_la_page(self):
-        self.ecouter_dans_la_page()
+        ecouter_dans_la_page(self.web, DIST, "commande-rapide")
         fenetre = self.env.fenetre_x()
         avant = self.env.x("xwininfo", "-id", fenetre)
         self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("▲ Tout monter"))

@@ -5,6 +5,7 @@ private D-Bus session bus whose configuration lists no service directories (so n
 activated), a StatusNotifierWatcher of its own and, when it reads the page, WebKitWebDriver.
 All of them are stopped and waited for at the end.
 """
+import glob
 import json
 import os
 import select
@@ -13,6 +14,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import unittest
 import urllib.error
 import urllib.request
 
@@ -349,3 +351,53 @@ class PiloteWeb:
             self._http("DELETE", f"/session/{self.session}")
         except (AssertionError, OSError):
             pass
+
+
+# Listens through the page's own events module; what arrives collects in window.__essaiRecus.
+ECOUTER = """const [module, evenement, fin] = arguments;
+window.__essaiRecus = [];
+import(module)
+  .then((m) => m.ecouter(evenement, (e) => window.__essaiRecus.push([e.event, e.payload])))
+  .then(() => fin('ok'), (e) => fin(String(e)));"""
+
+
+def ecouter_dans_la_page(pilote, dist, evenement):
+    """Listens to `evenement` in the page through the events module of the web build in
+    `dist` (the module instance the page itself loads); see `recus`."""
+    modules = glob.glob(os.path.join(dist, "assets", "evenements-*.js"))
+    if len(modules) != 1:
+        raise AssertionError(f"the web build should have one events chunk: {modules}")
+    reponse = pilote.executer_async(ECOUTER, "/assets/" + os.path.basename(modules[0]), evenement)
+    if reponse != "ok":
+        raise AssertionError(f"cannot listen to {evenement} in the page: {reponse}")
+
+
+def recus(pilote):
+    """[[event, payload]…] the page received since `ecouter_dans_la_page`."""
+    return pilote.executer("return window.__essaiRecus;")
+
+
+class EssaiPage(unittest.TestCase):
+    """Tests that share one program, started through WebKitWebDriver in one environment.
+    A subclass names the program in `programme` and readies the rest in `preparer`."""
+
+    programme = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.env = Environnement().__enter__()
+        try:
+            cls.web = PiloteWeb(cls.env, cls.programme)
+            cls.preparer()
+        except BaseException:
+            cls.env.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def preparer(cls):
+        pass
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.web.fermer()
+        cls.env.__exit__(None, None, None)

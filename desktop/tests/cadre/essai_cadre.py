@@ -2,7 +2,6 @@
 """The application frame in the real program under Xvfb: the tray's "▲ Tout monter" does
 nothing on the sign-in screen, and in the demonstration commands every shutter, with the
 journal entry "Tous · monter (barre système)". Read through the page as a member sees it."""
-import glob
 import os
 import sys
 import time
@@ -10,18 +9,10 @@ import unittest
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "bout_en_bout"))
-from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+from harnais import EssaiPage, attendre, ecouter_dans_la_page, recus  # noqa: E402
 
 PROGRAMME = os.environ["TARVANE_ESSAI"]
 DIST = os.environ["TARVANE_WEB_DIST"]
-
-# Counts the raw tray events the page receives, beside the frame's own listener, through
-# the page's own events module (the same module instance the frame loads).
-ECOUTER = """const fin = arguments[arguments.length - 1];
-window.__recues = [];
-import(arguments[0])
-  .then((m) => m.ecouter('commande-rapide', (e) => { window.__recues.push(e.payload); }))
-  .then(() => fin(true), (e) => fin(String(e)));"""
 
 ETAT = """return {
   connexion: [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Connexion'),
@@ -29,7 +20,6 @@ ETAT = """return {
   chargement: document.querySelector('.chargement') !== null,
   connecte: localStorage.getItem('fv.connecte'),
   mode: localStorage.getItem('fv.mode'),
-  recues: window.__recues,
   texte: document.body.innerText,
 };"""
 
@@ -56,32 +46,20 @@ b.click();
 return true;"""
 
 LIBELLE = "Tous · monter (barre système)"
+MONTER = ["commande-rapide", "monter"]
 
 
-class Cadre(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.env = Environnement().__enter__()
-        try:
-            cls.web = PiloteWeb(cls.env, PROGRAMME)
-            cls.nom, cls.chemin = cls.env.element_enregistre()
-            cls.chemin_menu, entrees = cls.env.menu(cls.nom, cls.chemin)
-            cls.monter = next(i for i, p in entrees if p.get("label") == "▲ Tout monter")
-            attendre(lambda: cls.web.executer(ETAT)["connexion"], message="the sign-in screen")
-            modules = glob.glob(os.path.join(DIST, "assets", "evenements-*.js"))
-            if len(modules) != 1:
-                raise AssertionError(f"the web build should have one events chunk: {modules}")
-            reponse = cls.web.executer_async(ECOUTER, "/assets/" + os.path.basename(modules[0]))
-            if reponse is not True:
-                raise AssertionError(f"cannot listen to the tray: {reponse}")
-        except BaseException:
-            cls.env.__exit__(None, None, None)
-            raise
+class Cadre(EssaiPage):
+    programme = PROGRAMME
 
     @classmethod
-    def tearDownClass(cls):
-        cls.web.fermer()
-        cls.env.__exit__(None, None, None)
+    def preparer(cls):
+        cls.nom, cls.chemin = cls.env.element_enregistre()
+        cls.chemin_menu, entrees = cls.env.menu(cls.nom, cls.chemin)
+        cls.monter = next(i for i, p in entrees if p.get("label") == "▲ Tout monter")
+        attendre(lambda: cls.web.executer(ETAT)["connexion"], message="the sign-in screen")
+        # The raw tray events the page receives, beside the frame's own listener.
+        ecouter_dans_la_page(cls.web, DIST, "commande-rapide")
 
     def etat(self):
         return self.web.executer(ETAT)
@@ -91,7 +69,7 @@ class Cadre(unittest.TestCase):
         avant = self.etat()
         self.assertIsNone(avant["connecte"])
         self.env.cliquer(self.nom, self.chemin_menu, self.monter)
-        attendre(lambda: self.etat()["recues"] == ["monter"], message="the event in the page")
+        attendre(lambda: recus(self.web) == [MONTER], message="the event in the page")
         time.sleep(1.5)  # longer than a simulated command takes to start
         apres = self.etat()
         self.assertTrue(apres["connexion"])
@@ -113,7 +91,7 @@ class Cadre(unittest.TestCase):
             volets = self.web.executer(VOLETS)
             return all(suivi and action == "monter" for _, suivi, action in volets) and volets
         attendre(tous_montes, delai=20, message="every shutter raised")
-        self.assertEqual(self.etat()["recues"], ["monter", "monter"])
+        self.assertEqual(recus(self.web), [MONTER, MONTER])
 
         # The entry as the member reads it on the journal screen: one, from the desktop, carried out.
         self.assertTrue(self.web.executer(CLIQUER, "Journal"))
