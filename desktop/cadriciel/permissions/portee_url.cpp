@@ -1,21 +1,13 @@
 #include "permissions/portee_url.hpp"
 
-#include <glib.h>
-
-#include <memory>
 #include <optional>
+
+#include "glib/gobjet.hpp"
 
 namespace cadriciel::permissions {
 namespace {
 
-struct LibererUri {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using Uri = std::unique_ptr<GUri, LibererUri>;
-
-struct LibererTexte {
-  void operator()(char* texte) const { g_free(texte); }
-};
+using Uri = glib::Possede<GUri, g_uri_unref>;
 
 // Printable ASCII only, no backslash: anything else is never part of an admitted address.
 bool caracteres_admis(std::string_view adresse) {
@@ -31,8 +23,8 @@ std::optional<Uri> analyser(std::string_view adresse) {
   if (!uri) return std::nullopt;
   // The canonical text must be the address itself: GLib lower-cases the scheme and removes
   // dot segments, which would let a variant through.
-  std::unique_ptr<char, LibererTexte> canonique(g_uri_to_string(uri.get()));
-  if (canonique == nullptr || texte != canonique.get()) return std::nullopt;
+  const glib::TexteG canonique(g_uri_to_string(uri.get()));
+  if (!canonique || texte != canonique.get()) return std::nullopt;
   return uri;
 }
 

@@ -2,9 +2,9 @@
 
 #include <glib.h>
 
-#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "glib/gobjet.hpp"
 #include "majauto/versions.hpp"
 
 namespace cadriciel::majauto {
@@ -44,8 +44,8 @@ std::string commentaire_attendu(std::string_view produit, std::string_view versi
 
 bool est_https(std::string_view adresse) {
   const std::string texte(adresse);
-  const std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
-      g_uri_parse(texte.c_str(), G_URI_FLAGS_ENCODED, nullptr), &g_uri_unref);
+  const glib::Possede<GUri, g_uri_unref> uri(
+      g_uri_parse(texte.c_str(), G_URI_FLAGS_ENCODED, nullptr));
   if (!uri) return false;
   const char* hote = g_uri_get_host(uri.get());
   return g_strcmp0(g_uri_get_scheme(uri.get()), "https") == 0 && hote != nullptr && *hote != '\0';

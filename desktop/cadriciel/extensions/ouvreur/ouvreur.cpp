@@ -2,19 +2,16 @@
 
 #include <gio/gio.h>
 
-#include <memory>
-
+#include "glib/gobjet.hpp"
 #include "ouvreur/liens.js.hpp"
 #include "permissions/portee_url.hpp"
 
 namespace cadriciel::ouvreur {
 
 Resultat<void> lancer_par_defaut(const std::string& adresse) {
-  GError* brute = nullptr;
-  const bool lance = g_app_info_launch_default_for_uri(adresse.c_str(), nullptr, &brute);
-  const std::unique_ptr<GError, decltype(&g_error_free)> cause(brute, &g_error_free);
-  if (!lance)
-    return erreur("cannot open " + adresse + ": " + (cause ? cause->message : "unknown error"));
+  glib::ErreurG cause;
+  if (!g_app_info_launch_default_for_uri(adresse.c_str(), nullptr, cause.sortie()))
+    return erreur("cannot open " + adresse + ": " + cause.message());
   return {};
 }
 

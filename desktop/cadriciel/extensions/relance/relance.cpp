@@ -2,9 +2,8 @@
 
 #include <glib.h>
 
-#include <memory>
-
 #include "app/application.hpp"
+#include "glib/gobjet.hpp"
 
 namespace cadriciel::relance {
 
@@ -19,14 +18,11 @@ Resultat<std::filesystem::path> executable_courant() {
 Resultat<void> demarrer_programme(const std::filesystem::path& executable) {
   const std::string chemin = executable.string();
   char* argv[] = {const_cast<char*>(chemin.c_str()), nullptr};
-  GError* brute = nullptr;
+  glib::ErreurG cause;
   // No search path, no shell: exactly this file. The child outlives us.
-  const bool lance =
-      g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL),
-                    nullptr, nullptr, nullptr, &brute);
-  const std::unique_ptr<GError, decltype(&g_error_free)> cause(brute, &g_error_free);
-  if (!lance)
-    return erreur("cannot restart " + chemin + ": " + (cause ? cause->message : "unknown error"));
+  if (!g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL),
+                     nullptr, nullptr, nullptr, cause.sortie()))
+    return erreur("cannot restart " + chemin + ": " + cause.message());
   return {};
 }
 
