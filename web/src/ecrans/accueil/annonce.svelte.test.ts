@@ -4,6 +4,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
+import { apparence } from '../../apparence/apparence.svelte';
 import { brancherAnnonce } from '../../cadre/annonceMisesAJour';
 import EcranAccueil from './EcranAccueil.svelte';
 import FeuilleMajTemoin from './temoins/FeuilleMajTemoin.svelte';
@@ -11,6 +12,7 @@ import FeuilleMajTemoin from './temoins/FeuilleMajTemoin.svelte';
 afterEach(() => {
   cleanup();
   brancherAnnonce(null);
+  apparence.edition = false;
 });
 
 class MagasinTemoin {
@@ -31,12 +33,19 @@ describe('update announcement', () => {
     expect(container.querySelector('.bandeau.maj')).toBeNull();
   });
 
-  it('names the version on offer, opens its sheet on Voir and stops once dismissed', async () => {
+  it('names the version on offer outside layout editing, opens its sheet on Voir and stops once dismissed', async () => {
     const magasin = new MagasinTemoin();
     brancherAnnonce({ magasin, feuille: FeuilleMajTemoin });
     const { container } = render(EcranAccueil);
+    const titre = () => container.querySelector('.bandeau.maj b')?.textContent;
+    expect(titre()).toBe('Tarvane 0.8.0 est disponible');
+    apparence.edition = true;
+    flushSync();
+    expect(container.querySelector('.bandeau.maj')).toBeNull();
+    apparence.edition = false;
+    flushSync();
+    expect(titre()).toBe('Tarvane 0.8.0 est disponible');
     const bandeau = container.querySelector('.bandeau.maj');
-    expect(bandeau?.querySelector('b')?.textContent).toBe('Tarvane 0.8.0 est disponible');
     expect(container.querySelector('.feuille-maj-temoin')).toBeNull();
     await fireEvent.click(bandeau!.querySelector('.bouton.primaire')!);
     expect(container.querySelector('.feuille-maj-temoin')).not.toBeNull();
