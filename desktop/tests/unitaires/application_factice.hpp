@@ -64,10 +64,12 @@ class ApplicationFactice final : public cadriciel::Application {
   void surBouclePrincipale(std::function<void()> tache) override { tache(); }
   cadriciel::Resultat<void> ajouterGreffon(std::unique_ptr<cadriciel::Greffon> greffon) override {
     journal.push_back("greffon " + greffon->nom());
+    if (greffonEnEchec) return cadriciel::erreur("cannot add plugin " + greffon->nom());
     return {};
   }
   cadriciel::Resultat<void> creerIconeBarre(cadriciel::DescriptionBarre description) override {
     journal.push_back("barre " + description.id);
+    if (barreEnEchec) return cadriciel::erreur("cannot create the tray icon");
     barre = std::move(description);
     return {};
   }
@@ -78,6 +80,8 @@ class ApplicationFactice final : public cadriciel::Application {
   std::vector<std::string> journal;
   bool avecFenetre = true;
   bool emissionEnEchec = false;
+  bool greffonEnEchec = false;
+  bool barreEnEchec = false;
   cadriciel::DescriptionBarre barre;
   cadriciel::Contexte contexte_;
 

@@ -97,25 +97,65 @@ TEST(Installation, CreeLaBarreAvecLIcone) {
   essais::ApplicationFactice app;
   app.contexte_.icone = cadriciel::Image{32, 32, std::vector<std::uint8_t>(4096, 7)};
   ASSERT_TRUE(installer(app));
-  EXPECT_EQ(app.journal.back(), "barre ferrow");
+  // The self-update plugin first, then the tray.
+  EXPECT_EQ(app.journal, (std::vector<std::string>{"greffon updater", "barre ferrow"}));
+  EXPECT_EQ(app.barre.id, "ferrow");
   EXPECT_EQ(app.barre.infobulle, "Tarvane");
   EXPECT_FALSE(app.barre.menuClicGauche);
   ASSERT_TRUE(app.barre.icone);
-  EXPECT_EQ(app.barre.icone->rgba.size(), 4096u);
+  EXPECT_EQ(app.barre.icone->largeur, 32);
+  EXPECT_EQ(app.barre.icone->hauteur, 32);
+  EXPECT_EQ(app.barre.icone->rgba, app.contexte_.icone->rgba);
   EXPECT_EQ(app.barre.menu.entrees.size(), 6u);
+  ASSERT_TRUE(app.barre.surClic);
   app.journal.clear();
   app.barre.surMenu(app, "monter");
   EXPECT_EQ(app.journal, (std::vector<std::string>{"emettre commande-rapide \"monter\""}));
 }
 
+TEST(Installation, SansIconeLaBarreNEnAPas) {
+  essais::ApplicationFactice app;
+  ASSERT_TRUE(installer(app));
+  EXPECT_FALSE(app.barre.icone);
+}
+
+TEST(Installation, UneEtapeEnEchecArreteLInstallation) {
+  struct Cas {
+    bool greffon, barre;
+    std::vector<std::string> journal;
+    const char* message;
+  };
+  const Cas CAS[] = {
+      {true, false, {"greffon updater"}, "cannot add plugin updater"},
+      {false, true, {"greffon updater", "barre ferrow"}, "cannot create the tray icon"},
+  };
+  for (const auto& c : CAS) {
+    essais::ApplicationFactice app;
+    app.greffonEnEchec = c.greffon;
+    app.barreEnEchec = c.barre;
+    const auto r = installer(app);
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.erreur().message, c.message);
+    EXPECT_EQ(app.journal, c.journal) << c.message;
+  }
+}
+
 TEST(Configuration, ValeursCompilees) {
   EXPECT_EQ(POLITIQUE_SECURITE.size(), 233u);
+  EXPECT_EQ(POLITIQUE_SECURITE,
+            "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
+            "font-src 'self' data:; connect-src 'self' ipc: http://ipc.localhost https: wss: "
+            "http://localhost:* ws://localhost:* http://127.0.0.1:* ws://127.0.0.1:*");
+  EXPECT_EQ(ADRESSE_DEVELOPPEMENT, "http://localhost:5173/");
   auto contexte = contexteCompile();
   ASSERT_TRUE(contexte) << contexte.erreur().message;
   const auto& c = contexte.valeur();
   EXPECT_EQ(c.identite.produit, "Tarvane");
   EXPECT_EQ(c.identite.version, "0.7.5");
   EXPECT_EQ(c.identite.identifiant, "fr.quobrane.ferrowvolets");
+  EXPECT_EQ(c.identite.programme, "app");
+  EXPECT_EQ(c.paquet.nom, "Tarvane");
+  EXPECT_EQ(c.politique, POLITIQUE_SECURITE);
   EXPECT_EQ(c.paquet.version.majeur, 0);
   EXPECT_EQ(c.paquet.version.mineur, 7);
   EXPECT_EQ(c.paquet.version.correctif, 5);
@@ -131,6 +171,9 @@ TEST(Configuration, ValeursCompilees) {
   EXPECT_EQ(f.largeurMin, 380);
   EXPECT_EQ(f.hauteurMin, 560);
   EXPECT_FALSE(f.centree);
+  EXPECT_TRUE(f.creeeAuDemarrage);
+  EXPECT_TRUE(f.redimensionnable);
+  EXPECT_TRUE(f.decoree);
   EXPECT_FALSE(c.adresseDeveloppement);
   ASSERT_TRUE(c.icone);
   EXPECT_EQ(c.icone->rgba.size(), 4096u);
