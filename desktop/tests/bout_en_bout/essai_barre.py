@@ -106,6 +106,22 @@ class Barre(EssaiPage):
         geometrie = re.compile(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)")
         self.assertEqual(geometrie.findall(avant), geometrie.findall(apres))  # the window stays put
 
+    def test_ouvrir_remontre_la_fenetre(self):
+        fenetre = self.env.fenetre_x()
+
+        def etat():
+            return re.search(r"Map State:\s+(\w+)", self.env.x("xwininfo", "-id", fenetre)).group(1)
+
+        self.env.x("xdotool", "windowunmap", "--sync", fenetre)
+        try:
+            self.assertEqual(etat(), "IsUnMapped")
+            self.env.cliquer(self.nom, self.chemin_menu, self.identifiant("Ouvrir Tarvane"))
+            attendre(lambda: etat() == "IsViewable", 10, message="the window shown again")
+        finally:
+            if etat() != "IsViewable":
+                self.env.x("xdotool", "windowmap", "--sync", fenetre)
+        self.assertTrue(self.web.executer("return document.readyState === 'complete'"))
+
     def test_fenetre_vue_par_x(self):
         fenetre = self.env.fenetre_x()
         self.assertEqual(self.env.x("xdotool", "getwindowname", fenetre).strip(), "Tarvane")
