@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 
 #include "outils_essai.hpp"
 
@@ -17,20 +18,24 @@ using nlohmann::json;
 class MiseAJour : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dossier_ = new essai::DossierEssai();
-    cles_ = new essai::PaireCles(essai::creer_cles(dossier_->chemin(), "publication"));
-    autres_ = new essai::PaireCles(essai::creer_cles(dossier_->chemin(), "etrangere"));
-    certificats_ = new essai::Certificats(essai::creer_certificats(dossier_->chemin(), "local"));
-    etrangers_ = new essai::Certificats(essai::creer_certificats(dossier_->chemin(), "etranger"));
-    serveur_ = new essai::ServeurHttps(*certificats_);
+    dossier_ = std::make_unique<essai::DossierEssai>();
+    cles_ =
+        std::make_unique<essai::PaireCles>(essai::creer_cles(dossier_->chemin(), "publication"));
+    autres_ =
+        std::make_unique<essai::PaireCles>(essai::creer_cles(dossier_->chemin(), "etrangere"));
+    certificats_ =
+        std::make_unique<essai::Certificats>(essai::creer_certificats(dossier_->chemin(), "local"));
+    etrangers_ = std::make_unique<essai::Certificats>(
+        essai::creer_certificats(dossier_->chemin(), "etranger"));
+    serveur_ = std::make_unique<essai::ServeurHttps>(*certificats_);
   }
   static void TearDownTestSuite() {
-    delete serveur_;
-    delete etrangers_;
-    delete certificats_;
-    delete autres_;
-    delete cles_;
-    delete dossier_;
+    serveur_.reset();
+    etrangers_.reset();
+    certificats_.reset();
+    autres_.reset();
+    cles_.reset();
+    dossier_.reset();
   }
 
   Reglages reglages(const std::string& autorites) {
@@ -89,20 +94,14 @@ class MiseAJour : public ::testing::Test {
     return chemin;
   }
 
-  static essai::DossierEssai* dossier_;
-  static essai::PaireCles* cles_;
-  static essai::PaireCles* autres_;
-  static essai::Certificats* certificats_;
-  static essai::Certificats* etrangers_;
-  static essai::ServeurHttps* serveur_;
+  static inline std::unique_ptr<essai::DossierEssai> dossier_;
+  static inline std::unique_ptr<essai::PaireCles> cles_;
+  static inline std::unique_ptr<essai::PaireCles> autres_;
+  static inline std::unique_ptr<essai::Certificats> certificats_;
+  static inline std::unique_ptr<essai::Certificats> etrangers_;
+  static inline std::unique_ptr<essai::ServeurHttps> serveur_;
   int numero_ = 0;
 };
-essai::DossierEssai* MiseAJour::dossier_ = nullptr;
-essai::PaireCles* MiseAJour::cles_ = nullptr;
-essai::PaireCles* MiseAJour::autres_ = nullptr;
-essai::Certificats* MiseAJour::certificats_ = nullptr;
-essai::Certificats* MiseAJour::etrangers_ = nullptr;
-essai::ServeurHttps* MiseAJour::serveur_ = nullptr;
 
 TEST_F(MiseAJour, OffersANewerVersionAndNotAnEqualOne) {
   publier({});
@@ -200,7 +199,7 @@ TEST_F(MiseAJour, RefusedPackagesReplaceNothing) {
     const char* motif;
   } cas[] = {
       {"tampered bytes", [](Publication& p) { p.servi = p.contenu + "modifie"; }, "does not match"},
-      {"wrong key", [](Publication& p) { p.cles = autres_; }, "another key"},
+      {"wrong key", [](Publication& p) { p.cles = autres_.get(); }, "another key"},
       {"edited trusted comment",
        [&](Publication& p) {
          p.contenu = "programme 0.7.6";

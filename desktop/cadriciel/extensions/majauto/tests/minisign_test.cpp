@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "glib/gobjet.hpp"
 #include "outils_essai.hpp"
 
 namespace cadriciel::majauto {
@@ -11,14 +14,14 @@ namespace {
 class Minisign : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dossier_ = new essai::DossierEssai();
-    cles_ = new essai::PaireCles(essai::creer_cles(dossier_->chemin(), "bonne"));
-    autres_ = new essai::PaireCles(essai::creer_cles(dossier_->chemin(), "autre"));
+    dossier_ = std::make_unique<essai::DossierEssai>();
+    cles_ = std::make_unique<essai::PaireCles>(essai::creer_cles(dossier_->chemin(), "bonne"));
+    autres_ = std::make_unique<essai::PaireCles>(essai::creer_cles(dossier_->chemin(), "autre"));
   }
   static void TearDownTestSuite() {
-    delete autres_;
-    delete cles_;
-    delete dossier_;
+    autres_.reset();
+    cles_.reset();
+    dossier_.reset();
   }
 
   std::vector<std::uint8_t> octets(const std::string& texte) {
@@ -35,13 +38,10 @@ class Minisign : public ::testing::Test {
     return c.ok() ? c.valeur() : ClePublique{};
   }
 
-  static essai::DossierEssai* dossier_;
-  static essai::PaireCles* cles_;
-  static essai::PaireCles* autres_;
+  static inline std::unique_ptr<essai::DossierEssai> dossier_;
+  static inline std::unique_ptr<essai::PaireCles> cles_;
+  static inline std::unique_ptr<essai::PaireCles> autres_;
 };
-essai::DossierEssai* Minisign::dossier_ = nullptr;
-essai::PaireCles* Minisign::cles_ = nullptr;
-essai::PaireCles* Minisign::autres_ = nullptr;
 
 TEST_F(Minisign, PublicKeySettingIs152Base64Characters) {
   EXPECT_EQ(cles_->publique_base64().size(), 152u);
@@ -102,12 +102,11 @@ TEST_F(Minisign, RefusesMalformedSignaturesAndKeys) {
   auto brute = lire_signature(texte).valeur();
   std::string ligne_ed = lignes[1];
   gsize n = 0;
-  guchar* decode = g_base64_decode(ligne_ed.c_str(), &n);
-  decode[1] = 'd';
-  gchar* recode = g_base64_encode(decode, n);
-  const std::string ancien = lignes[0] + "\n" + recode + "\n" + lignes[2] + "\n" + lignes[3] + "\n";
-  g_free(recode);
-  g_free(decode);
+  const glib::Possede<guchar, g_free> decode(g_base64_decode(ligne_ed.c_str(), &n));
+  decode.get()[1] = 'd';
+  const glib::TexteG recode(g_base64_encode(decode.get(), n));
+  const std::string ancien =
+      lignes[0] + "\n" + recode.get() + "\n" + lignes[2] + "\n" + lignes[3] + "\n";
   EXPECT_FALSE(lire_signature(ancien).ok());
 
   for (const std::string& faux :

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "glib/gobjet.hpp"
+
 namespace essai {
 
 int executer(const std::vector<std::string>& arguments, std::string* sortie) {
@@ -15,18 +17,13 @@ int executer(const std::vector<std::string>& arguments, std::string* sortie) {
   gchar* out = nullptr;
   gchar* err = nullptr;
   gint statut = 0;
-  GError* erreur = nullptr;
+  cadriciel::glib::ErreurG erreur;
   const bool lance =
       g_spawn_sync(nullptr, argv.data(), nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH),
-                   nullptr, nullptr, &out, &err, &statut, &erreur);
-  if (!lance) {
-    const std::string message = erreur->message;
-    g_error_free(erreur);
-    throw std::runtime_error("cannot run " + arguments.front() + ": " + message);
-  }
+                   nullptr, nullptr, &out, &err, &statut, erreur.sortie());
+  const cadriciel::glib::TexteG texte_out(out), texte_err(err);
+  if (!lance) throw std::runtime_error("cannot run " + arguments.front() + ": " + erreur.message());
   if (sortie) *sortie = std::string(out ? out : "") + (err ? err : "");
-  g_free(out);
-  g_free(err);
   return g_spawn_check_wait_status(statut, nullptr)
              ? 0
              : (WIFEXITED(statut) ? WEXITSTATUS(statut) : -1);
@@ -45,17 +42,15 @@ void ecrire_fichier(const std::filesystem::path& chemin, const std::string& cont
 }
 
 std::string base64(const std::string& octets) {
-  gchar* texte = g_base64_encode(reinterpret_cast<const guchar*>(octets.data()), octets.size());
-  std::string resultat(texte);
-  g_free(texte);
-  return resultat;
+  const cadriciel::glib::TexteG texte(
+      g_base64_encode(reinterpret_cast<const guchar*>(octets.data()), octets.size()));
+  return texte.get();
 }
 
 DossierEssai::DossierEssai() {
-  gchar* chemin = g_dir_make_tmp("tarvane-essai-XXXXXX", nullptr);
-  if (chemin == nullptr) throw std::runtime_error("cannot make a test directory");
-  chemin_ = chemin;
-  g_free(chemin);
+  const cadriciel::glib::TexteG chemin(g_dir_make_tmp("tarvane-essai-XXXXXX", nullptr));
+  if (!chemin) throw std::runtime_error("cannot make a test directory");
+  chemin_ = chemin.get();
 }
 
 DossierEssai::~DossierEssai() {
@@ -133,40 +128,31 @@ Certificats creer_certificats(const std::filesystem::path& dossier, const std::s
 }
 
 ServeurHttps::ServeurHttps(const Certificats& certificats) {
-  GError* erreur = nullptr;
-  certificat_ = g_tls_certificate_new_from_files(certificats.certificat.c_str(),
-                                                 certificats.cle.c_str(), &erreur);
-  if (certificat_ == nullptr) {
-    const std::string message = erreur->message;
-    g_error_free(erreur);
-    throw std::runtime_error("test certificate: " + message);
-  }
-  ecoute_ = g_socket_listener_new();
-  annulation_ = g_cancellable_new();
-  GInetAddress* local = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* adresse = g_inet_socket_address_new(local, 0);
+  cadriciel::glib::ErreurG erreur_certificat;
+  certificat_ = Objet<GTlsCertificate>::adopter(g_tls_certificate_new_from_files(
+      certificats.certificat.c_str(), certificats.cle.c_str(), erreur_certificat.sortie()));
+  if (!certificat_)
+    throw std::runtime_error(std::string("test certificate: ") + erreur_certificat.message());
+  ecoute_ = Objet<GSocketListener>::adopter(g_socket_listener_new());
+  annulation_ = Objet<GCancellable>::adopter(g_cancellable_new());
+  const auto local =
+      Objet<GInetAddress>::adopter(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  const auto adresse = Objet<GSocketAddress>::adopter(g_inet_socket_address_new(local.get(), 0));
   GSocketAddress* effective = nullptr;
-  const bool ecoute = g_socket_listener_add_address(
-      ecoute_, adresse, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &effective, &erreur);
-  g_object_unref(adresse);
-  g_object_unref(local);
-  if (!ecoute) {
-    const std::string message = erreur->message;
-    g_error_free(erreur);
-    throw std::runtime_error("test server: " + message);
-  }
+  cadriciel::glib::ErreurG erreur_ecoute;
+  const bool ecoute = g_socket_listener_add_address(ecoute_.get(), adresse.get(),
+                                                    G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP,
+                                                    nullptr, &effective, erreur_ecoute.sortie());
+  const auto adresse_effective = Objet<GSocketAddress>::adopter(effective);
+  if (!ecoute) throw std::runtime_error(std::string("test server: ") + erreur_ecoute.message());
   port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(effective));
-  g_object_unref(effective);
   fil_ = std::thread([this] { servir(); });
 }
 
 ServeurHttps::~ServeurHttps() {
-  g_cancellable_cancel(annulation_);
-  g_socket_listener_close(ecoute_);
+  g_cancellable_cancel(annulation_.get());
+  g_socket_listener_close(ecoute_.get());
   if (fil_.joinable()) fil_.join();
-  g_object_unref(ecoute_);
-  g_object_unref(annulation_);
-  g_object_unref(certificat_);
 }
 
 void ServeurHttps::definir(const std::string& chemin, Reponse reponse) {
@@ -185,17 +171,18 @@ int ServeurHttps::requetes(const std::string& chemin) const {
 }
 
 void ServeurHttps::servir() {
-  while (!g_cancellable_is_cancelled(annulation_)) {
-    GSocketConnection* connexion = g_socket_listener_accept(ecoute_, nullptr, annulation_, nullptr);
-    if (connexion == nullptr) continue;
-    GIOStream* tls = g_tls_server_connection_new(G_IO_STREAM(connexion), certificat_, nullptr);
-    if (tls != nullptr) {
-      if (g_tls_connection_handshake(G_TLS_CONNECTION(tls), annulation_, nullptr)) repondre(tls);
-      g_io_stream_close(tls, nullptr, nullptr);
-      g_object_unref(tls);
+  while (!g_cancellable_is_cancelled(annulation_.get())) {
+    const auto connexion = Objet<GSocketConnection>::adopter(
+        g_socket_listener_accept(ecoute_.get(), nullptr, annulation_.get(), nullptr));
+    if (!connexion) continue;
+    const auto tls = Objet<GIOStream>::adopter(
+        g_tls_server_connection_new(G_IO_STREAM(connexion.get()), certificat_.get(), nullptr));
+    if (tls) {
+      if (g_tls_connection_handshake(G_TLS_CONNECTION(tls.get()), annulation_.get(), nullptr))
+        repondre(tls.get());
+      g_io_stream_close(tls.get(), nullptr, nullptr);
     }
-    g_io_stream_close(G_IO_STREAM(connexion), nullptr, nullptr);
-    g_object_unref(connexion);
+    g_io_stream_close(G_IO_STREAM(connexion.get()), nullptr, nullptr);
   }
 }
 
@@ -205,7 +192,8 @@ void ServeurHttps::repondre(GIOStream* flot) {
   std::string requete;
   char tampon[4096];
   while (requete.find("\r\n\r\n") == std::string::npos && requete.size() < 65536) {
-    const gssize lus = g_input_stream_read(entree, tampon, sizeof tampon, annulation_, nullptr);
+    const gssize lus =
+        g_input_stream_read(entree, tampon, sizeof tampon, annulation_.get(), nullptr);
     if (lus <= 0) return;
     requete.append(tampon, static_cast<std::size_t>(lus));
   }
@@ -226,9 +214,11 @@ void ServeurHttps::repondre(GIOStream* flot) {
   for (const auto& [nom, valeur] : reponse.entetes) entetes += nom + ": " + valeur + "\r\n";
   entetes += "\r\n";
   const auto envoyes = std::min(reponse.corps.size(), reponse.couper_apres.value_or(SIZE_MAX));
-  g_output_stream_write_all(sortie, entetes.data(), entetes.size(), nullptr, annulation_, nullptr);
-  g_output_stream_write_all(sortie, reponse.corps.data(), envoyes, nullptr, annulation_, nullptr);
-  g_output_stream_flush(sortie, annulation_, nullptr);
+  g_output_stream_write_all(sortie, entetes.data(), entetes.size(), nullptr, annulation_.get(),
+                            nullptr);
+  g_output_stream_write_all(sortie, reponse.corps.data(), envoyes, nullptr, annulation_.get(),
+                            nullptr);
+  g_output_stream_flush(sortie, annulation_.get(), nullptr);
 }
 
 }  // namespace essai

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "glib/gobjet.hpp"
+
 namespace essai {
 
 // Runs a program (no shell) and answers its exit status; its output goes to `sortie`.
@@ -81,9 +83,12 @@ class ServeurHttps {
   void servir();
   void repondre(GIOStream* flot);
 
-  GTlsCertificate* certificat_ = nullptr;
-  GSocketListener* ecoute_ = nullptr;
-  GCancellable* annulation_ = nullptr;
+  template <typename T>
+  using Objet = cadriciel::glib::ObjetG<T>;
+
+  Objet<GTlsCertificate> certificat_;
+  Objet<GSocketListener> ecoute_;
+  Objet<GCancellable> annulation_;
   int port_ = 0;
   mutable std::mutex verrou_;
   std::map<std::string, Reponse> reponses_;
