@@ -89,7 +89,7 @@ class Sortie(unittest.TestCase):
                 port = port_libre()
                 pilote = subprocess.Popen(["WebKitWebDriver", f"--port={port}", f"--target=127.0.0.1:{inspecteur}"],
                                           env=env.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                env.enfants.insert(0, pilote)
+                env.enfants.append(pilote)
                 attendre(lambda: urllib.request.urlopen(f"http://127.0.0.1:{port}/status", timeout=2).status == 200,
                          10, message="WebKitWebDriver")
                 demande = urllib.request.Request(

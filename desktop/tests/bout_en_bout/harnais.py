@@ -194,6 +194,7 @@ class Environnement:
             self.connexion.close_sync(None)
         except GLib.Error:
             pass
+        # Last started, first stopped: the programs before the watcher, the bus and the display.
         for enfant in reversed(self.enfants):
             if enfant.poll() is None:
                 enfant.terminate()
@@ -211,7 +212,7 @@ class Environnement:
         """Starts the program directly (not through WebDriver), as a child."""
         env = dict(self.env, **(env_en_plus or {}))
         processus = Programme([programme], env, self.dossier)
-        self.enfants.insert(0, processus)
+        self.enfants.append(processus)
         self.programme = processus
         return processus
 
@@ -314,7 +315,7 @@ class PiloteWeb:
         self.port = port_libre()
         self.pilote = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=environnement.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        environnement.enfants.insert(0, self.pilote)
+        environnement.enfants.append(self.pilote)
         attendre(lambda: self._http("GET", "/status")["value"]["ready"], 15, message="WebKitWebDriver")
         reponse = self._http("POST", "/session", {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": programme, "args": []}}}})
