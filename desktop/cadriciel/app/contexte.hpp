@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,8 +57,6 @@ struct Contexte {
   std::string politique;
   /// Set in a development build: pages come from this address instead of the table.
   std::optional<std::string> adresseDeveloppement;
-  /// Plugin settings by plugin name ("updater": {...}).
-  nlohmann::json reglagesGreffons = nlohmann::json::object();
   const fichiers::Table* fichiers = nullptr;
   std::optional<Image> icone;
   std::shared_ptr<const pont::ControleAcces> acces;
