@@ -99,11 +99,14 @@ class Programme:
     def wait(self, delai=None):
         return self.processus.wait(delai)
 
+    # Closed with the other children's streams when the environment ends.
     @property
     def stdout(self):
-        return None
+        return self.sortie
 
-    stderr = stdout
+    @property
+    def stderr(self):
+        return self.erreurs
 
     def texte_erreurs(self):
         self.erreurs.seek(0)
