@@ -48,6 +48,12 @@ Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
     }
     nomIcone = d.id;
   }
+  // The indicator asks for the session bus asynchronously while it already watches for the
+  // tray host; under load it now and then goes on without a connection and never registers.
+  // With the bus connected here first, its request is answered at once.
+  ErreurG erreurBus;
+  barre->bus_ = ObjetG<GDBusConnection>::adopter(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, erreurBus.sortie()));
   AppIndicator* indicateur =
       app_indicator_new(d.id.c_str(), nomIcone.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicateur) return erreur("cannot create the tray icon");

@@ -121,6 +121,7 @@ class BarreAyi {
   };
   ApplicationGtk* application_ = nullptr;
   DescriptionBarre description_;
+  ObjetG<GDBusConnection> bus_;  // the session bus, connected before the indicator
   ObjetG<GObject> indicateur_;
   ObjetG<GtkWidget> menu_;  // floating reference sunk by us
   std::vector<std::unique_ptr<Element>> elements_;
