@@ -1,46 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { BureauTarvane } from './noyau';
+import { installerBureau } from './bureauFactice';
 import { MiseAJour, verifier, type EvenementTelechargement } from './majauto';
 import { ouvrirUrl } from './ouvreur';
 import { relancer } from './relance';
 
-interface Appel {
-  cmd: string;
-  cle: string;
-  args: Record<string, unknown>;
-}
-
-type Repondre = (appel: Appel, bureau: BureauTarvane) => { statut: number; corps: string };
-
-/** A desktop global and a bridge whose answers `repondre` makes. */
-function installerBureau(repondre: Repondre) {
-  const rappels = new Map<number, (index: number, message: unknown) => void>();
-  let suivant = 1;
-  const bureau: BureauTarvane = {
-    fenetre: 'main',
-    cle: 'cle-du-haut',
-    enregistrer(rappel) {
-      const id = suivant++;
-      rappels.set(id, rappel);
-      return id;
-    },
-    retirer(id) {
-      rappels.delete(id);
-    },
-    recevoir(id, index, message) {
-      rappels.get(id)?.(index, JSON.parse(message));
-    },
-  };
-  const appels: Appel[] = [];
-  vi.stubGlobal('__TARVANE_BUREAU__', bureau);
-  vi.stubGlobal('fetch', async (_adresse: string, init: RequestInit) => {
-    const appel = JSON.parse(String(init.body)) as Appel;
-    appels.push(appel);
-    const r = repondre(appel, bureau);
-    return new Response(r.corps, { status: r.statut });
-  });
-  return { appels, rappels };
-}
 
 const OFFRE = {
   rid: 7,
@@ -56,7 +19,7 @@ describe('verifier', () => {
   it('rend null quand rien de plus récent n’est offert', async () => {
     const { appels } = installerBureau(() => ({ statut: 200, corps: 'null' }));
     await expect(verifier()).resolves.toBeNull();
-    expect(appels.map((a) => a.cmd)).toEqual(['plugin:updater|check']);
+    expect(appels().map((a) => a.cmd)).toEqual(['plugin:updater|check']);
   });
 
   it('rend une mise à jour avec sa version, ses notes, sa date et sa ressource', async () => {
@@ -94,9 +57,9 @@ describe('MiseAJour', () => {
     const maj = new MiseAJour(OFFRE);
     const recus: EvenementTelechargement[] = [];
     await maj.telechargerEtInstaller((e) => recus.push(e));
-    expect(appels).toHaveLength(1);
-    expect(appels[0]?.args.rid).toBe(7);
-    expect(String(appels[0]?.args.onEvent)).toMatch(/^__CANAL__:\d+$/);
+    expect(appels()).toHaveLength(1);
+    expect(appels()[0]?.args.rid).toBe(7);
+    expect(String(appels()[0]?.args.onEvent)).toMatch(/^__CANAL__:\d+$/);
     expect(recus).toEqual([
       { event: 'Started', data: { contentLength: 1000 } },
       { event: 'Progress', data: { chunkLength: 600 } },
@@ -120,7 +83,7 @@ describe('MiseAJour', () => {
     await maj.telecharger();
     await maj.installer();
     await maj.fermer();
-    expect(appels.map((a) => [a.cmd, a.args.rid])).toEqual([
+    expect(appels().map((a) => [a.cmd, a.args.rid])).toEqual([
       ['plugin:updater|download', 7],
       ['plugin:updater|install', 7],
       ['plugin:resources|close', 7],
@@ -135,7 +98,7 @@ describe('ouvrirUrl et relancer', () => {
     const { appels } = installerBureau(() => ({ statut: 200, corps: 'null' }));
     await ouvrirUrl('https://code.tarvane.fr/tarvane/tarvane/src/branch/versions');
     await relancer();
-    expect(appels).toEqual([
+    expect(appels()).toEqual([
       {
         cmd: 'plugin:opener|open_url',
         cle: 'cle-du-haut',

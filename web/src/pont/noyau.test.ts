@@ -1,40 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { Canal, Ressource, invoquer, type BureauTarvane } from './noyau';
+import { Canal, Ressource, invoquer } from './noyau';
+import { installerBureau as installerBureauAvec } from './bureauFactice';
 import { ecouter, emettre } from './evenements';
 
-interface Requete {
-  adresse: string;
-  corps: { cmd: string; cle: string; args: Record<string, unknown> };
-}
-
-/** A desktop global and a bridge that answers from `reponses` (by command). */
+/** A bridge that answers from `reponses` (by command); anything else is refused. */
 function installerBureau(reponses: Record<string, { statut: number; corps: string }>) {
-  const rappels = new Map<number, (index: number, message: unknown) => void>();
-  let suivant = 1;
-  const bureau: BureauTarvane = {
-    fenetre: 'main',
-    cle: 'cle-du-haut',
-    enregistrer(rappel) {
-      const id = suivant++;
-      rappels.set(id, rappel);
-      return id;
-    },
-    retirer(id) {
-      rappels.delete(id);
-    },
-    recevoir(id, index, message) {
-      rappels.get(id)?.(index, JSON.parse(message));
-    },
-  };
-  const requetes: Requete[] = [];
-  vi.stubGlobal('__TARVANE_BUREAU__', bureau);
-  vi.stubGlobal('fetch', async (adresse: string, init: RequestInit) => {
-    const corps = JSON.parse(String(init.body)) as Requete['corps'];
-    requetes.push({ adresse, corps });
-    const r = reponses[corps.cmd] ?? { statut: 400, corps: `${corps.cmd} not allowed` };
-    return new Response(r.corps, { status: r.statut });
-  });
-  return { bureau, requetes, rappels };
+  return installerBureauAvec(
+    (appel) => reponses[appel.cmd] ?? { statut: 400, corps: `${appel.cmd} not allowed` },
+  );
 }
 
 describe('invoquer', () => {
