@@ -313,6 +313,22 @@ describe('real-time stream', () => {
     expect(recharger).not.toHaveBeenCalled();
   });
 
+  it('after a single dropped connection the first pret reloads', async () => {
+    const { utilisateur, liaison } = await session();
+    await liaison.charger(utilisateur);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    const ctl = serveur.controle;
+    const recharger = vi.fn();
+    liaison.ouvrirTempsReel(recharger);
+    await attendre(() => expect(ctl.sockets()).toBe(1));
+    ctl.couperSockets();
+    await attendre(() => expect(liaison.ws).toBeNull());
+    expect(recharger).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1000);
+    await attendre(() => expect(ctl.sockets()).toBe(1));
+    await attendre(() => expect(recharger).toHaveBeenCalledTimes(1));
+  });
+
   it('closing before the socket opened schedules nothing', async () => {
     const { utilisateur, liaison } = await session();
     await liaison.charger(utilisateur);
@@ -484,6 +500,32 @@ describe('command tracking', () => {
     l.suivre(commande('a', 'en_cours', ['v1', 'executee'], ['v2', 'envoyee']));
     l.suivre(commande('a', 'en_cours', ['v1', 'recue'], ['v2', 'recue']));
     expect(m.suivis).toEqual({ v1: { etape: 3, erreur: false, jeton: 1_000_001 }, v2: { etape: 2, erreur: false, jeton: 1_000_001 } });
+  });
+
+  it('a failure reported after Reçu replaces the entry and is kept until its clean-up', () => {
+    vi.useFakeTimers();
+    const { m, l } = suivi();
+    l.suivre(commande('a', 'en_cours', ['v1', 'recue'], ['v2', 'recue']));
+    expect(m.suivis['v1']).toEqual({ etape: 2, erreur: false, jeton: 1_000_001 });
+    l.suivre(commande('a', 'partielle', ['v1', 'erreur', 'carte hors ligne'], ['v2', 'executee']));
+    expect(m.suivis).toEqual({ v1: { etape: 1, erreur: true, jeton: 1_000_001 }, v2: { etape: 3, erreur: false, jeton: 1_000_001 } });
+    vi.advanceTimersByTime(2599);
+    expect(m.suivis['v1']).toEqual({ etape: 1, erreur: true, jeton: 1_000_001 });
+    vi.advanceTimersByTime(1);
+    expect(m.suivis).toEqual({});
+  });
+
+  it('a late running state after the clean-up brings no progress back', () => {
+    vi.useFakeTimers();
+    const { m, l } = suivi();
+    l.suivre(commande('a', 'executee', ['v1', 'executee']));
+    vi.advanceTimersByTime(2600);
+    expect(m.suivis).toEqual({});
+    l.suivre(commande('a', 'en_cours', ['v1', 'recue']));
+    l.suivre(commande('a', 'envoyee', ['v1', 'envoyee']));
+    expect(m.suivis).toEqual({});
+    vi.advanceTimersByTime(60_000);
+    expect(m.suivis).toEqual({});
   });
 
   it('a shutter that failed stays failed when an older state of the same command comes later', () => {

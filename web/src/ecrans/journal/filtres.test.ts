@@ -34,6 +34,15 @@ describe('journal filters', () => {
     expect(ids(f)).toEqual(attendu);
   });
 
+  it.each([
+    ['jour', 86_400_000],
+    ['semaine', 604_800_000],
+    ['mois', 2_592_000_000],
+  ] as const)('the %s period keeps an entry exactly on its cut-off and drops one a millisecond older', (periode, duree) => {
+    const bords = [e(1, maintenant - duree), e(2, maintenant - duree - 1)];
+    expect(filtrerJournal(bords, { ...sans, periode }, maintenant).map((x) => x.id)).toEqual([1]);
+  });
+
   it('counts active filters, not the period', () => {
     expect(nombreFiltres(sans)).toBe(0);
     expect(nombreFiltres({ volet: '', personne: '', sources: ['android', 'bureau'] })).toBe(2);
