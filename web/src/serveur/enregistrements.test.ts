@@ -112,6 +112,19 @@ describe('household records', () => {
     expect(versMembreDe(json, undefined).moi).toBe(false);
   });
 
+  it.each([
+    ['#1d7a54', '#1d7a54'],
+    ['#ABC', '#ABC'],
+    ['#123456; position:fixed; inset:0; z-index:2147483647', ''],
+    ['red', ''],
+    ['url(data:image/png;base64,AAAA)', ''],
+    ['#12345', ''],
+    [12, ''],
+    [null, ''],
+  ])('a member colour %j is held as %j', (couleur, attendu) => {
+    expect(versMembreDe({ utilisateur_id: 'u1', couleur }, 'u1').couleur).toBe(attendu);
+  });
+
   it('an invitation without a code is masked', () => {
     expect(versInvitationDe({ id: 'i', role: 'membre', expire_le: null })).toEqual({ id: 'i', code: '••••-••••', role: 'membre', expireLe: 0 });
     expect(versInvitationDe({ id: 'i', code: 'FE-ABCD-EFGH', role: 'admin' }).code).toBe('FE-ABCD-EFGH');

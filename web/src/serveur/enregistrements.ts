@@ -1,5 +1,6 @@
 // Household and people records, and their mapping from and to the server's JSON.
 import { normaliserAvatar, type DescriptionAvatar } from '../kit/avatar';
+import { estCouleur } from '../apparence/design';
 import type { Action, Cible } from '../kit/typesPlanning';
 
 /** Origins of an action or a journal entry. */
@@ -280,7 +281,8 @@ export function versMembreDe(j: Json, idMoi: string | undefined): Membre {
     role: j['role'] === 'admin' ? 'admin' : 'membre',
     permissions: versPermissions(j['permissions']),
     totp: j['totp_actif'] === true,
-    couleur: texte(j['couleur']),
+    // Drawn as a background: only a plain hexadecimal colour, anything else as none.
+    couleur: estCouleur(j['couleur']) ? j['couleur'] : '',
     avatar: normaliserAvatar(j['avatar'], id),
     vuLe: dateVersMs(j['vu_le']),
     moi: idMoi !== undefined && id === idMoi,
