@@ -65,6 +65,18 @@ describe('start-up', () => {
     expect(await lireStockagePage(page)).toHaveProperty('fv.perso.' + COMPTES_TEST.admin.id);
   });
 
+  it('a stored design without animations shortens the loading animation from its first frame', async () => {
+    const perso = { version: 1, config: { design: { animations: 'aucune' } }, actif: null, presets: [] };
+    const page = await ouvrir({ plateforme: 'web', stockage: { ...DEMO, 'fv.perso.m1': perso } });
+    await chargement(page).waitFor();
+    const debut = Date.now();
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    // No motion: painted at once, "connected" for 200 ms and the 420 ms fade, far from the
+    // full reveal's 1000 + 550 + 420 ms.
+    expect(Date.now() - debut).toBeLessThan(1300);
+    expect(await dans(page, `return apparence.config.design.animations`)).toBe('aucune');
+  });
+
   it('keeps the toasts visible over the sign-in screen', async () => {
     const page = await ouvrir({ plateforme: 'web' });
     await page.getByRole('heading', { name: 'Connexion' }).waitFor();
