@@ -152,6 +152,24 @@ describe('navigation', () => {
   });
 });
 
+describe('screens opened from inside a screen', () => {
+  it('open at the top, as from the tabs', async () => {
+    const page = await ouvrir({ stockage: DEMO, largeur: 600, hauteur: 500, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    const toutVoir = page.getByRole('button', { name: 'Tout voir' });
+    await toutVoir.scrollIntoViewIfNeeded();
+    expect(await page.evaluate(() => window.scrollY)).toBeGreaterThan(300);
+    await toutVoir.click();
+    await page.getByRole('heading', { name: 'Journal' }).first().waitFor();
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(0);
+
+    await page.evaluate(() => window.scrollTo(0, 400));
+    await page.getByRole('button', { name: 'Profil et réglages' }).first().click();
+    await expect.poll(() => dans(page, `return etat.ecran`)).toBe('reglages');
+    expect(await page.evaluate(() => window.scrollY)).toBe(0);
+  });
+});
+
 describe('sheets and Escape', () => {
   it('unwinds the open sheets one by one, then leaves the layout editing', async () => {
     const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
