@@ -281,6 +281,11 @@ describe('web build', () => {
     expect(await page.getByRole('button', { name: 'Essayer la démonstration' }).count()).toBe(0);
     expect(await page.locator('.demo').count()).toBe(0);
     expect(await page.getByLabel('Adresse du serveur').count()).toBe(0);
+    // The join form is out of reach while the page may yet be a demonstration site.
+    const rejoindre = page.getByRole('button', { name: 'J’ai reçu un code d’invitation' });
+    expect(await rejoindre.isDisabled()).toBe(true);
+    await rejoindre.click({ force: true });
+    expect(await page.getByRole('heading', { name: 'Rejoindre un foyer' }).count()).toBe(0);
 
     await expect.poll(() => page.locator('.demo').textContent(), { timeout: 5000 }).toContain(
       'Version de démonstration : n’importe quel mot de passe et code fonctionnent.',
