@@ -192,6 +192,46 @@ describe('sheets and Escape', () => {
   });
 });
 
+describe('sheets and the keyboard focus', () => {
+  const dansFeuille = (page: Page, titre: string) =>
+    page.evaluate((t) => !!document.activeElement?.closest(`[role="dialog"][aria-label="${t}"]`), titre);
+
+  it('a sheet takes the focus, keeps Tab inside, and gives it back to what opened it', async () => {
+    const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    const ouvreur = page.getByRole('button', { name: 'Minuterie', exact: true });
+    await ouvreur.focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('dialog', { name: 'Minuterie' }).waitFor();
+    expect(await dansFeuille(page, 'Minuterie')).toBe(true);
+    for (const touche of ['Tab', 'Shift+Tab']) {
+      for (let i = 0; i < 30; i++) {
+        await page.keyboard.press(touche);
+        expect(await dansFeuille(page, 'Minuterie')).toBe(true);
+      }
+    }
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+    expect(await ouvreur.evaluate((el) => el === document.activeElement)).toBe(true);
+  });
+
+  it('a sheet opened from a sheet hands the focus back to the one below', async () => {
+    const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    await dans(page, `ouvrirFeuille('Première')`);
+    const fermerPremiere = page.getByRole('dialog', { name: 'Première' }).getByRole('button', { name: 'Fermer' });
+    await fermerPremiere.focus();
+    await dans(page, `ouvrirFeuille('Seconde')`);
+    await expect.poll(() => dansFeuille(page, 'Seconde')).toBe(true);
+    await page.keyboard.press('Tab');
+    expect(await dansFeuille(page, 'Seconde')).toBe(true);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => fermerPremiere.evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.keyboard.press('Tab');
+    expect(await dansFeuille(page, 'Première')).toBe(true);
+  });
+});
+
 describe('odd data never breaks the frame', () => {
   it('draws one tab per screen whatever the tab list holds', async () => {
     const page = await ouvrir({ stockage: DEMO, largeur: 600, mouvementReduit: true });
