@@ -9,13 +9,20 @@ import { svgLogoPixel } from './src/kit/embleme.ts';
 // read by the desktop build as well.
 const VERSION = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
 
-/** Writes `version.json` (exactly `{"version":"…"}`, no trailing newline) into the build. */
+/** `version.json` (exactly `{"version":"…"}`, no trailing newline): written into the build, served by the dev server. */
 function fichierVersion(): Plugin {
+  const source = `{"version": ${JSON.stringify(VERSION)}}`;
   return {
     name: 'tarvane-version',
-    apply: 'build',
+    configureServer(serveur) {
+      serveur.middlewares.use('/version.json', (_requete, reponse) => {
+        reponse.setHeader('Content-Type', 'application/json');
+        reponse.setHeader('Cache-Control', 'no-store');
+        reponse.end(source);
+      });
+    },
     generateBundle() {
-      this.emitFile({ type: 'asset', fileName: 'version.json', source: `{"version": ${JSON.stringify(VERSION)}}` });
+      this.emitFile({ type: 'asset', fileName: 'version.json', source });
     },
   };
 }

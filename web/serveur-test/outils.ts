@@ -12,6 +12,9 @@ import {
   type KeyObject,
 } from 'node:crypto';
 
+// Firmware versions compare as the page compares program versions.
+export { comparerVersions } from '../src/maj/versions';
+
 const SCRYPT_N = 16384;
 
 function scryptAsync(motDePasse: string, sel: Buffer): Promise<Buffer> {
@@ -164,13 +167,3 @@ export function lirePaquet(octets: Buffer, clePublique: KeyObject): LecturePaque
   }
 }
 
-/** Compares two x.y.z versions. */
-export function comparerVersions(a: string, b: string): number {
-  const pa = a.split('.').map(Number);
-  const pb = b.split('.').map(Number);
-  for (let i = 0; i < 3; i++) {
-    const d = (pa[i] ?? 0) - (pb[i] ?? 0);
-    if (d) return d;
-  }
-  return 0;
-}

@@ -1,13 +1,15 @@
 // The application as the page's script starts it, for the frame's browser
-// tests, plus a handle on the stores, a way to open real sheets and the
+// tests, plus a handle on the stores (the update store too), a way to open real sheets and the
 // desktop shell's event module.
 import { mount, unmount } from 'svelte';
 import { lancerApplication } from '../../src/cadre/lancement';
 import { etat } from '../../src/etat/etat';
 import { apparence } from '../../src/apparence/apparence.svelte';
 import Feuille from '../../src/kit/Feuille.svelte';
+import { OPTIONS_MISES_A_JOUR } from '../../src/maj/lancement';
+import { majApplication as maj } from '../../src/maj/MajApplication.svelte';
 
-lancerApplication();
+lancerApplication(undefined, OPTIONS_MISES_A_JOUR);
 
 function ouvrirFeuille(titre: string): void {
   const instance = mount(Feuille, {
@@ -19,4 +21,4 @@ function ouvrirFeuille(titre: string): void {
 // The shell's event module, loaded on demand as the frame loads it (one module instance).
 const evenements = () => import('../../src/pont/evenements');
 
-Object.assign(window, { __cadre: { etat, apparence, ouvrirFeuille, evenements } });
+Object.assign(window, { __cadre: { etat, apparence, maj, ouvrirFeuille, evenements } });
