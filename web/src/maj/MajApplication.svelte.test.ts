@@ -122,6 +122,8 @@ describe('stored choices', () => {
     expect(magasin().maj).toMatchObject({ derniereVerif: null, auto: true, ignoree: null, etat: 'inconnu' });
     installerStockage({ 'fv.maj.verif': 1234, 'fv.maj.auto': false, 'fv.maj.ignoree': '0.8.0' });
     expect(magasin().maj).toMatchObject({ derniereVerif: 1234, auto: false, ignoree: '0.8.0' });
+    installerStockage({ 'fv.maj.verif': 'hier', 'fv.maj.auto': 'non', 'fv.maj.ignoree': 8 });
+    expect(magasin().maj).toMatchObject({ derniereVerif: null, auto: true, ignoree: null });
   });
 
   it('stores the automatic choice, and ignores only a version on offer, without changing the state', async () => {

@@ -47,6 +47,10 @@ function messageDe(erreur: unknown): string | null {
   return typeof texte === 'string' && texte !== '' ? texte : null;
 }
 
+// Stored values read back only in the form written.
+const instantStocke = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
+const texteStocke = (v: unknown) => (typeof v === 'string' ? v : null);
+
 const attendre = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
 export class MajApplication {
@@ -54,10 +58,10 @@ export class MajApplication {
   dispo = $state<VersionDisponible | null>(null);
   progression = $state<number | null>(null);
   erreur = $state('');
-  derniereVerif = $state<number | null>(lireStockage<number | null>(CLE_VERIF, null));
-  auto = $state(lireStockage<boolean>(CLE_AUTO, true) !== false);
+  derniereVerif = $state<number | null>(instantStocke(lireStockage<unknown>(CLE_VERIF, null)));
+  auto = $state(lireStockage<unknown>(CLE_AUTO, true) !== false);
   simulation = $state(false);
-  ignoree = $state<string | null>(lireStockage<string | null>(CLE_IGNOREE, null));
+  ignoree = $state<string | null>(texteStocke(lireStockage<unknown>(CLE_IGNOREE, null)));
 
   miseAJourBureau: MiseAJourBureau | null = null;
   paquetAndroid: PaquetAndroid | null = null;
