@@ -115,15 +115,18 @@ class FeuilleMiseAJour(majauto_e2e.MiseAJour):
             self.env.element_enregistre()  # this program's tray item
             self.cliquer(f"{FEUILLE} footer .bouton.primaire")
             vus = []
+            fin = time.monotonic() + 60
+            redemarre = False
             try:
                 # Read until the program restarts and the WebDriver session goes with it.
-                while True:
+                while time.monotonic() < fin:
                     texte = (self.feuille() or {}).get("progres")
                     if texte and (not vus or vus[-1] != texte):
                         vus.append(texte)
                     time.sleep(0.02)
             except (AssertionError, OSError):
-                pass
+                redemarre = True
+            self.assertTrue(redemarre, f"the program did not restart; the sheet showed {vus}")
             pourcentages = [int(t.split(" ")[1]) for t in vus if t.startswith("Téléchargement… ")]
             self.assertTrue(any(0 < p < 100 for p in pourcentages), vus)
             self.assertEqual(pourcentages, sorted(pourcentages), vus)
