@@ -71,7 +71,9 @@ export function memesDroits(a: Droits, b: Droits): boolean {
   if (PERMISSIONS_FEUILLE.some((p) => a.permissions[p.cle] !== b.permissions[p.cle])) return false;
   const [ca, cb] = [a.permissions.commander, b.permissions.commander];
   if (ca === 'tous' || cb === 'tous') return ca === cb;
-  return ca.length === cb.length && new Set([...ca, ...cb]).size === new Set(ca).size;
+  const trie = (l: readonly string[]) => [...l].sort();
+  const [ta, tb] = [trie(ca), trie(cb)];
+  return ta.length === tb.length && ta.every((v, i) => v === tb[i]);
 }
 
 /** Puts kept rights back into a member record. */
