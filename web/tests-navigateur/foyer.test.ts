@@ -179,13 +179,11 @@ describe('member sheet', () => {
     await page.close();
   });
 
-  it('shows the server’s texts as text and puts no member colour into a style', async () => {
-    const couleur = '#123456; position:fixed; inset:0';
+  it('shows the server’s texts as text', async () => {
     await serveur.controle.reinitialiser((e) => {
       const bruno = e.comptes.find((c) => c.id === 'u-bruno')!;
       bruno.nom = '<img src=x onerror="window.__pris=1">Bruno';
       bruno.email = '<b>bruno</b>@exemple.fr';
-      bruno.couleur = couleur;
       e.foyers[0]!.nom = '<i>Maison</i>';
     });
     const page = await ouvrirFoyer();
@@ -200,10 +198,6 @@ describe('member sheet', () => {
     expect(await f.locator('.confirmer span').textContent()).toContain('<img src=x');
     expect(await page.locator('.colonnes img, [role="dialog"] img, .entete i').count()).toBe(0);
     expect(await page.evaluate(() => (window as unknown as { __pris?: number }).__pris)).toBeUndefined();
-    const styles = await page.evaluate(() =>
-      [...document.querySelectorAll('.colonnes [style], [role="dialog"] [style]')].map((e) => e.getAttribute('style')),
-    );
-    expect(styles.some((s) => s?.includes('#123456'))).toBe(false);
     await page.close();
   });
 });

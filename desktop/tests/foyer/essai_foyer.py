@@ -11,7 +11,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harnais import EssaiPage, attendre  # noqa: E402
 
 PROGRAMME = os.environ["TARVANE_ESSAI"]
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 ECHAP = "\ue00c"
 
 FOYER_PRET = ("return document.querySelectorAll('.membres .membre').length > 0 && "
@@ -32,20 +31,7 @@ class Foyer(EssaiPage):
 
     @classmethod
     def preparer(cls):
-        attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
-        cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
-                         "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
-        attendre(lambda: cls.web.executer("return !!document.querySelector('.disposition .volet') && "
-                                          "!document.querySelector('.chargement');"), 30, message="the home screen")
-
-    def element(self, selecteur, methode="css selector"):
-        reponse = self.web._http("POST", f"/session/{self.web.session}/element",
-                                 {"using": methode, "value": selecteur})
-        return reponse["value"][ELEMENT]
-
-    def cliquer(self, selecteur, methode="css selector"):
-        element = self.element(selecteur, methode)
-        self.web._http("POST", f"/session/{self.web.session}/element/{element}/click", {})
+        cls.web.entrer_en_demonstration()
 
     def touche(self, valeur):
         self.web._http("POST", f"/session/{self.web.session}/actions", {"actions": [{
@@ -61,7 +47,7 @@ class Foyer(EssaiPage):
         return self.env.x("/usr/bin/python3", "-c", LIRE_PRESSE_PAPIERS).rstrip("\n")
 
     def test_1_les_membres_et_une_feuille_fermee_par_echap(self):
-        self.cliquer("//aside//button[normalize-space()='Foyer']", "xpath")
+        self.web.cliquer("//aside//button[normalize-space()='Foyer']", "xpath")
         attendre(lambda: self.web.executer(FOYER_PRET), message="the household screen")
         self.assertEqual(self.texte(".entete h1"), "Foyer Maison")
         self.assertEqual(self.texte(".entete .titres p"), "4 membres · 1 carte")
@@ -69,11 +55,11 @@ class Foyer(EssaiPage):
         self.assertEqual(noms[0], "Clément\u00a0(vous)")
         self.assertEqual(len(noms), 4)
 
-        self.cliquer(".membres .membre:nth-child(3)")
+        self.web.cliquer(".membres .membre:nth-child(3)")
         attendre(lambda: self.web.executer("return !!document.querySelector('[role=dialog] .vp');"),
                  message="the member sheet")
         nom = self.texte("[role=dialog] h2")
-        self.cliquer("[role=dialog] .vp")
+        self.web.cliquer("[role=dialog] .vp")
         self.touche(ECHAP)
         attendre(lambda: self.web.executer("return !document.querySelector('[role=dialog]');"),
                  message="the sheet closed by Escape")
@@ -81,19 +67,19 @@ class Foyer(EssaiPage):
         self.assertIn(f"Permissions de {nom} enregistrées", self.texte(".toast.ok"))
 
     def test_2_une_invitation_copiee_puis_revoquee(self):
-        self.cliquer(".entete .bouton.primaire")
+        self.web.cliquer(".entete .bouton.primaire")
         attendre(lambda: self.web.executer("return !!document.querySelector('[role=dialog] .seg');"),
                  message="the invitation sheet")
-        self.cliquer("[role=dialog] footer .bouton.primaire")
+        self.web.cliquer("[role=dialog] footer .bouton.primaire")
         attendre(lambda: self.texte("[role=dialog] .code-invit .code"), message="the new code")
         code = self.texte("[role=dialog] .code-invit .code")
         self.assertRegex(code, r"^FE-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$")
-        self.cliquer("[role=dialog] .code-invit .bouton")
+        self.web.cliquer("[role=dialog] .code-invit .bouton")
         attendre(lambda: "Code copié" in (self.web.executer(
             "return [...document.querySelectorAll('.toast')].map((t) => t.textContent).join('|');") or ""),
             message="the copy's toast")
         self.assertEqual(self.presse_papiers(), code)
-        self.cliquer("[role=dialog] footer .bouton.primaire")
+        self.web.cliquer("[role=dialog] footer .bouton.primaire")
         attendre(lambda: self.web.executer("return !document.querySelector('[role=dialog]');"),
                  message="the sheet closed")
 
@@ -101,7 +87,7 @@ class Foyer(EssaiPage):
                                   ".map((e) => e.textContent);")
         self.assertIn(code, codes)
         for _ in codes:
-            self.cliquer('.invitations .ligne button[aria-label="Révoquer l’invitation"]')
+            self.web.cliquer('.invitations .ligne button[aria-label="Révoquer l’invitation"]')
         attendre(lambda: self.texte(".invitations .ligne.vide") == "Aucune invitation en attente.",
                  message="the empty invitation list")
 
