@@ -49,6 +49,17 @@ const requetes = () => serveur.controle.requetes.map((r) => `${r.methode} ${r.ch
 const patchs = () => serveur.controle.requetes.filter((r) => r.methode === 'PATCH');
 const corps = (r: { corps: Buffer }) => JSON.parse(r.corps.toString()) as Record<string, unknown>;
 
+/** The next request to this path of the household gets a refusal with this message. */
+function refuser(methode: string, chemin: string, statut: number, message: string, delai?: number): void {
+  serveur.controle.forcer({
+    methode,
+    chemin: '/api/v1/foyers/f-maison' + chemin,
+    statut,
+    corps: { detail: { motif: 'refus', message } },
+    ...(delai ? { delai } : {}),
+  });
+}
+
 async function attendreToast(page: Page, type: 'ok' | 'erreur' | 'info'): Promise<string> {
   const t = page.locator(`.toast.${type}`).last();
   await t.waitFor();
@@ -109,12 +120,7 @@ describe('member sheet', () => {
 
   it('a refused save shows the server’s message and leaves a sheet on the member as the server has it, which still closes', async () => {
     const page = await ouvrirFoyer();
-    serveur.controle.forcer({
-      methode: 'PATCH',
-      chemin: '/api/v1/foyers/f-maison/membres/u-bruno',
-      statut: 403,
-      corps: { detail: { motif: 'interdit', message: 'Vous ne pouvez pas modifier ce membre.' } },
-    });
+    refuser('PATCH', '/membres/u-bruno', 403, 'Vous ne pouvez pas modifier ce membre.');
     await membre(page, 'Bruno').click();
     const f = feuille(page, 'Bruno');
     await interrupteur(f, 'Gérer les cartes').click();
@@ -157,12 +163,7 @@ describe('member sheet', () => {
 
   it('a removal the server refuses closes the sheet and puts the unsent edits back', async () => {
     const page = await ouvrirFoyer();
-    serveur.controle.forcer({
-      methode: 'DELETE',
-      chemin: '/api/v1/foyers/f-maison/membres/u-bruno',
-      statut: 409,
-      corps: { detail: { motif: 'refus', message: 'Retrait impossible.' } },
-    });
+    refuser('DELETE', '/membres/u-bruno', 409, 'Retrait impossible.');
     await membre(page, 'Bruno').click();
     const f = feuille(page, 'Bruno');
     await interrupteur(f, 'Modifier les horaires').click();
@@ -257,13 +258,7 @@ describe('invitations', () => {
 describe('household settings', () => {
   it('imposing two-factor sign-in refused by the server puts the switch back', async () => {
     const page = await ouvrirFoyer();
-    serveur.controle.forcer({
-      methode: 'PATCH',
-      chemin: '/api/v1/foyers/f-maison',
-      statut: 403,
-      corps: { detail: { motif: 'interdit', message: 'Réservé aux administrateurs.' } },
-      delai: 300,
-    });
+    refuser('PATCH', '', 403, 'Réservé aux administrateurs.', 300);
     const inter = interrupteur(page.locator('.colonnes'), 'Imposer la double authentification');
     expect(await inter.getAttribute('aria-checked')).toBe('false');
     await inter.click();
