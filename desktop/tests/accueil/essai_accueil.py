@@ -7,13 +7,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bout_en_bout"))
-from harnais import EssaiPage, attendre  # noqa: E402
+from harnais import ACCUEIL_PRET, ELEMENT, EssaiPage, attendre  # noqa: E402
 
 PROGRAMME = os.environ["TARVANE_ESSAI"]
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
-
-ACCUEIL_PRET = ("return !!document.querySelector('.disposition .volet') && "
-                "!document.querySelector('.chargement');")
 
 # Records every change of one tile's progress strip, with its time (ms) from the start.
 ENREGISTRER = """const tuile = document.querySelector(`.volet[data-volet="${arguments[0]}"]`);
@@ -38,19 +34,7 @@ class Accueil(EssaiPage):
 
     @classmethod
     def preparer(cls):
-        attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
-        # Enter the demonstration household as a returning member would.
-        cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
-                         "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
-        attendre(lambda: cls.web.executer(ACCUEIL_PRET), 30, message="the home screen")
-
-    def element(self, selecteur):
-        reponse = self.web._http("POST", f"/session/{self.web.session}/element",
-                                 {"using": "css selector", "value": selecteur})
-        return reponse["value"][ELEMENT]
-
-    def cliquer(self, selecteur):
-        self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur)}/click", {})
+        cls.web.entrer_en_demonstration()
 
     def actions(self, etapes):
         self.web._http("POST", f"/session/{self.web.session}/actions", {"actions": [{
@@ -59,7 +43,7 @@ class Accueil(EssaiPage):
 
     def test_1_la_tuile_suit_la_commande(self):
         self.web.executer(ENREGISTRER, "s3")
-        self.cliquer('.volet[data-volet="s3"] button.cmd.down')
+        self.web.cliquer('.volet[data-volet="s3"] button.cmd.down')
         attendre(lambda: self.web.executer(
             "const r = window.releveSuivi; return r.length > 3 && !r[r.length - 1].visible;"), 8,
             message="the end of the command")
@@ -77,7 +61,7 @@ class Accueil(EssaiPage):
             "return document.querySelector('.volet[data-volet=\"s3\"] .derniere b').textContent"), "descendre")
 
     def test_2_glisser_un_bloc_par_sa_poignee(self):
-        self.cliquer(".perso-btn")
+        self.web.cliquer(".perso-btn")
         attendre(lambda: self.web.executer("return !!document.querySelector('.barre-edition')"),
                  message="edit mode")
         # The previous test's click scrolled the page: start from the top, away from the
@@ -87,8 +71,8 @@ class Accueil(EssaiPage):
         avant = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')]"
                                   ".map((e) => e.dataset.bloc);")
         self.assertEqual(avant[:2], ["scenes", "prochaines"])
-        poignee = self.element('[data-bloc="prochaines"] .poignee')
-        cible = self.element('[data-bloc="scenes"]')
+        poignee = self.web.element('[data-bloc="prochaines"] .poignee')
+        cible = self.web.element('[data-bloc="scenes"]')
         self.actions([
             {"type": "pointerMove", "origin": {ELEMENT: poignee}, "x": 0, "y": 0, "duration": 0},
             {"type": "pointerDown", "button": 0},
@@ -101,7 +85,7 @@ class Accueil(EssaiPage):
         apres = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')]"
                                   ".map((e) => e.dataset.bloc);")
         self.assertEqual(apres[:2], ["prochaines", "scenes"])
-        self.cliquer(".barre-edition .bouton.primaire")
+        self.web.cliquer(".barre-edition .bouton.primaire")
         attendre(lambda: self.web.executer("return !document.querySelector('.barre-edition')"),
                  message="edit mode left")
         self.assertEqual(self.web.executer(ORDRE)[:2], ["prochaines", "scenes"])

@@ -310,6 +310,14 @@ class Environnement:
             x11.XCloseDisplay(ecran)
 
 
+# The W3C WebDriver key of an element reference.
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+# The home screen shows its shutters and the loading animation is gone.
+ACCUEIL_PRET = ("return !!document.querySelector('.disposition .volet') && "
+                "!document.querySelector('.chargement');")
+
+
 class PiloteWeb:
     """The W3C WebDriver HTTP API of WebKitWebDriver, which starts the program itself."""
 
@@ -343,6 +351,21 @@ class PiloteWeb:
         """`script` ends by calling arguments[arguments.length - 1] with its result."""
         return self._http("POST", f"/session/{self.session}/execute/async",
                           {"script": script, "args": list(arguments)})["value"]
+
+    def element(self, selecteur, methode="css selector"):
+        """The WebDriver reference of the first element that `selecteur` finds."""
+        reponse = self._http("POST", f"/session/{self.session}/element", {"using": methode, "value": selecteur})
+        return reponse["value"][ELEMENT]
+
+    def cliquer(self, selecteur, methode="css selector"):
+        self._http("POST", f"/session/{self.session}/element/{self.element(selecteur, methode)}/click", {})
+
+    def entrer_en_demonstration(self):
+        """Enters the demonstration household as a returning member would, and waits for the home screen."""
+        attendre(lambda: self.executer("return document.readyState === 'complete'"), message="the page")
+        self.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
+                      "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
+        attendre(lambda: self.executer(ACCUEIL_PRET), 30, message="the home screen")
 
     def adresse(self):
         return self._http("GET", f"/session/{self.session}/url")["value"]

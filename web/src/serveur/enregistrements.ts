@@ -289,10 +289,13 @@ export function versMembreDe(j: Json, idMoi: string | undefined): Membre {
   };
 }
 
+/** The code an invitation shows when the server does not give it. */
+export const CODE_INVITATION_MASQUE = '••••-••••';
+
 export function versInvitationDe(j: Json): Invitation {
   return {
     id: texte(j['id']),
-    code: texte(j['code']) || '••••-••••',
+    code: texte(j['code']) || CODE_INVITATION_MASQUE,
     role: j['role'] === 'admin' ? 'admin' : 'membre',
     expireLe: dateVersMs(j['expire_le']),
   };
