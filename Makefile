@@ -44,9 +44,9 @@ test-bureau:
 # Start-to-first-paint and memory of Tarvane, a bare WebKitGTK window and Chromium --app,
 # and the sizes of the embedded table (one run, under Xvfb).
 bench: build
-	/usr/bin/python3 desktop/bench/mesurer.py --tarvane $(CONSTRUCTION)/shell/tarvane-essai \
-	  --nue $(CONSTRUCTION)/bench/fenetre-nue --dist web/dist \
-	  --tailles $(CONSTRUCTION)/shell/tarvane_embarque-tailles.json
+	/usr/bin/python3 desktop/bench/mesurer.py --tarvane $(CONSTRUCTION)/shell/tarvane \
+	  --essai $(CONSTRUCTION)/shell/tarvane-essai --nue $(CONSTRUCTION)/bench/fenetre-nue --dist web/dist \
+	  --tailles $(CONSTRUCTION)/shell/tarvane_embarque-tailles.json $(OPTIONS)
 
 format:
 	find desktop -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i

@@ -1,5 +1,6 @@
-// The benchmark's floor: a bare GTK window with a WebKitGTK web view on a blank page (one
-// dot, so that the page has a first contentful paint), drivable by WebKitWebDriver.
+// The benchmark's floors: a bare GTK window with a WebKitGTK web view, drivable by
+// WebKitWebDriver, on a blank page (one dot, so that the page has a first contentful paint)
+// or, given an address as its one argument, on that page (the web build from plain files).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -24,8 +25,8 @@ void automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session, gpoi
 
 }  // namespace
 
-int main() {
-  if (!gtk_init_check(nullptr, nullptr)) return 1;
+int main(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) return 1;
   auto contexte = ObjetG<WebKitWebContext>::adopter(webkit_web_context_new());
   webkit_web_context_set_automation_allowed(contexte.get(), TRUE);
   GtkWidget* fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -36,7 +37,10 @@ int main() {
   g_signal_connect(contexte.get(), "automation-started", G_CALLBACK(automatisation_cb), vue);
   gtk_container_add(GTK_CONTAINER(fenetre), vue);
   g_signal_connect(fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(vue), PAGE, "about:blank");
+  if (argc > 1)
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vue), argv[1]);
+  else
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(vue), PAGE, "about:blank");
   gtk_widget_show_all(fenetre);
   gtk_main();
   return 0;

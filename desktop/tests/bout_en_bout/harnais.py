@@ -321,7 +321,7 @@ ACCUEIL_PRET = ("return !!document.querySelector('.disposition .volet') && "
 class PiloteWeb:
     """The W3C WebDriver HTTP API of WebKitWebDriver, which starts the program itself."""
 
-    def __init__(self, environnement, programme):
+    def __init__(self, environnement, programme, arguments=()):
         self.env = environnement
         self.port = port_libre()
         self.pilote = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=environnement.env,
@@ -329,7 +329,7 @@ class PiloteWeb:
         environnement.enfants.append(self.pilote)
         attendre(lambda: self._http("GET", "/status")["value"]["ready"], 15, message="WebKitWebDriver")
         reponse = self._http("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": programme, "args": []}}}})
+            "webkitgtk:browserOptions": {"binary": programme, "args": list(arguments)}}}})
         self.session = reponse["value"]["sessionId"]
         self.capacites = reponse["value"]["capabilities"]
 
