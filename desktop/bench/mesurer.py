@@ -39,6 +39,7 @@ sys.path.insert(0, os.path.join(ICI, "..", "tests", "bout_en_bout"))
 from harnais import Environnement, PiloteWeb, attendre, port_libre  # noqa: E402
 
 MESURE_PAGE = open(os.path.join(ICI, "mesure-page.js")).read()
+ANIMATION_PAGE = open(os.path.join(ICI, "animation-page.js")).read()
 
 TICS = os.sysconf("SC_CLK_TCK")
 
@@ -128,6 +129,7 @@ class Lancement:
         self.profil = None
         self.pid = self.debut = self.paint = self.interactif = None
         self.borne = False
+        self.animation = None
         self.memoire = []
 
     def lire_page(self, lu):
@@ -179,6 +181,11 @@ class Lancement:
             raise AssertionError(f"cannot read Chromium's page clock: {lecteur.stderr.strip()}")
         self.lire_page(lu)
         return self
+
+    def animer(self):
+        """Frames per second and the worst gap between frames of a 2 s full-window animation."""
+        lu = self.pilote.executer_async(ANIMATION_PAGE)
+        self.animation = (lu["images"] / lu["secondes"], lu["pireEcart"])
 
     def mesurer_memoire(self, apres_paint):
         attente = self.paint + apres_paint - time.time()
@@ -232,10 +239,12 @@ def un_sujet(nom, options, serveur):
         essai = Lancement("Tarvane (automation)")
         try:
             essai.webkit(options.essai)
+            essai.animer()
         finally:
             essai.fermer()
         resultat = {"paint": (essai.paint - essai.debut) * 1000,
-                    "interactif": (essai.interactif - essai.debut) * 1000, "borne": essai.borne}
+                    "interactif": (essai.interactif - essai.debut) * 1000, "borne": essai.borne,
+                    "animation": essai.animation}
     lance = Lancement(nom)
     try:
         if nom == "Tarvane":
@@ -244,13 +253,14 @@ def un_sujet(nom, options, serveur):
             lance.webkit(options.nue, vide=True)
         elif nom == "WebKitGTK, same page":
             lance.webkit(options.nue, [serveur.adresse])
+            lance.animer()
         else:
             lance.chromium(serveur.adresse, web)
         if nom != "Tarvane":
             resultat = {"paint": (lance.paint - lance.debut) * 1000,
                         "interactif": (lance.interactif - lance.debut) * 1000 if lance.interactif else None,
-                        "borne": lance.borne}
-        lance.mesurer_memoire(2)
+                        "borne": lance.borne, "animation": lance.animation}
+        lance.mesurer_memoire(2 + (2.5 if lance.animation else 0))
         if options.repos_passe:
             lance.mesurer_memoire(options.repos)
         resultat["memoire"] = lance.memoire
@@ -300,6 +310,8 @@ def imprimer(passes, sujets, options):
         lignes[nom] = {
             "first paint (ms)": serie(nom, "paint"),
             "interactive (ms)": serie(nom, "interactif"),
+            "animation (frames/s)": [a[0] for a in serie(nom, "animation")],
+            "animation, worst frame gap (ms)": [a[1] for a in serie(nom, "animation")],
             "RSS at paint + 2 s (MiB)": memoires(nom, 0, 0),
             "PSS at paint + 2 s (MiB)": memoires(nom, 0, 1),
             f"RSS after {options.repos:g} s idle (MiB)": memoires(nom, 1, 0),

@@ -57,7 +57,8 @@ ObjetG<WebKitSettings> reglages() {
                "enable-developer-extras", AUTOMATISATION ? TRUE : FALSE,
                "enable-write-console-messages-to-stdout", AUTOMATISATION ? TRUE : FALSE,
                "enable-html5-local-storage", TRUE, "enable-webrtc", FALSE, "enable-media-stream",
-               FALSE, nullptr);
+               FALSE, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+               nullptr);
   return r;
 }
 
