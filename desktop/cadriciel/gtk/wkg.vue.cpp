@@ -48,6 +48,10 @@ std::string scriptGlobal(const pont::Vue& vue) {
          "})();\n";
 }
 
+// Painting stays on the CPU: the page is flat 2D, and without a real GPU (virtual machines,
+// remote desktops, Xvfb) compositing through software GL measured at about twice the memory
+// of the web process and a couple of frames a second on a full-window fade, against some
+// 36 frames a second painting on the CPU, with a first paint no later.
 ObjetG<WebKitSettings> reglages() {
   auto r = ObjetG<WebKitSettings>::adopter(webkit_settings_new());
   g_object_set(r.get(), "javascript-can-access-clipboard", FALSE,
