@@ -127,7 +127,9 @@ describe('the demonstration', () => {
   it('announces 0.9.0, counts to 100 in steps of 4, installs for 1.2 s and ends on its message', async () => {
     await servirVersion('0.7.5');
     await avec(async (page) => {
-      await maj(page, '(maj.simulation = true, maj.verifier())');
+      // The start-up's automatic check, 4 s after the session opened, would otherwise land
+      // in the middle of the play and announce the version again over its final message.
+      await maj(page, '(maj.basculerAuto(false), maj.simulation = true, maj.verifier())');
       await page.waitForSelector(banniere);
       expect(await texte(page, `${banniere} b`)).toBe('Tarvane 0.9.0 est disponible');
       await page.locator(`${banniere} .bouton.primaire`).click();
