@@ -1,0 +1,150 @@
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { sessionDesEssais } from './essais';
+import { magasins } from './accueil/outils';
+import { feuille, ouvrirPlanning, textes, type OptionsPlanning } from './planning/outils';
+import { ajouterJours, leverCoucher, minutesVersHeure } from '../src/kit/calendrier';
+
+const session = sessionDesEssais();
+
+// Friday 23 October 2026, 10:00 in Paris: summer time ends on Sunday 25.
+const VENDREDI = new Date(2026, 9, 23, 10, 0);
+
+async function avec(test: (page: Page) => Promise<void>, o: OptionsPlanning = {}): Promise<void> {
+  const page = await ouvrirPlanning(session, { maintenant: VENDREDI, ...o });
+  const erreurs: string[] = [];
+  page.on('pageerror', (e) => erreurs.push(e.message));
+  try {
+    await test(page);
+    expect(erreurs).toEqual([]);
+  } finally {
+    await page.close();
+  }
+}
+
+const toasts = (page: Page) => textes(page, '.toast');
+
+describe('schedules tab in the demonstration household', () => {
+  it('a new fixed-time rule shows in the rule list and under today’s upcoming actions at its minute', () =>
+    avec(async (page) => {
+      await page.locator('button', { hasText: 'Nouvelle règle' }).click();
+      const f = feuille(page, 'Nouvelle règle');
+      await f.locator('input[placeholder="Ex. : Salon le soir"]').fill('Salon avant midi');
+      await f.locator('.seg button', { hasText: 'Heure fixe' }).click();
+      const heure = f.locator('input[type="time"].heure');
+      // An emptied time is refused rather than sent.
+      await heure.fill('');
+      expect(await f.locator('button', { hasText: 'Enregistrer' }).isDisabled()).toBe(true);
+      await heure.fill('10:42');
+      expect(await textes(page, '.apercu p')).toEqual([
+        'Aujourd’hui : Salon descend vers 10:42 (heure fixe)',
+        'Demain : Salon descend vers 10:42 (heure fixe)',
+        'Dimanche 25 octobre : Salon descend vers 10:42 (heure fixe)',
+      ]);
+      // A double click saves one rule.
+      await f.locator('button', { hasText: 'Enregistrer' }).dblclick();
+      await f.waitFor({ state: 'detached' });
+      expect(await toasts(page)).toContain('Règle créée et envoyée à la carte');
+      const ajoutees = await magasins<{ nom: string; heure: string; declencheur: string }[]>(
+        page,
+        "etat.regles.filter((r) => r.nom === 'Salon avant midi')",
+      );
+      expect(ajoutees).toHaveLength(1);
+      expect(ajoutees[0]).toMatchObject({ heure: '10:42', declencheur: 'heure' });
+
+      const ligne = page.locator('.regle', { hasText: 'Salon avant midi' });
+      expect((await ligne.locator('.ligne1').textContent())?.replace(/\s+/g, ' ').trim()).toBe('à 10:42 · Tous les jours');
+      expect(await ligne.locator('small').textContent()).toBe('Salon descend');
+      const aujourdhui = page.locator('.jour-g').first();
+      expect(await aujourdhui.locator('.pixel').textContent()).toBe('Aujourd’hui');
+      const occ = aujourdhui.locator('.occ', { hasText: '10:42' });
+      expect((await occ.textContent())?.replace(/\s+/g, ' ').trim()).toBe('10:42 Salon descend heure fixe');
+    }));
+
+  it('a sunset rule with an offset and bounds previews the runs across the change of time', () =>
+    avec(async (page) => {
+      await page.locator('button', { hasText: 'Nouvelle règle' }).click();
+      const f = feuille(page, 'Nouvelle règle');
+      await f.locator('.jours button[aria-label="samedi"]').click();
+      await f.locator('input[type="range"]').first().fill('-30');
+      expect((await f.locator('.champ > span', { hasText: 'Décalage' }).textContent())?.replace(/\s+/g, ' ')).toMatch(
+        /^Décalage : − 30 min \(aujourd’hui, coucher à \d\d:\d\d\)$/,
+      );
+      await f.locator('[role="switch"][aria-label="Pas avant"]').click();
+      const borne = f.locator('input[type="time"][aria-label="Pas avant"]');
+      expect(await borne.inputValue()).toBe('07:00');
+      await borne.fill('17:50');
+      await f.locator('input[type="range"]').nth(1).fill('10');
+
+      // Today, then Sunday 25 (Saturday is off) and Monday 26, in winter time.
+      const jours = [0, 2, 3].map((n) => ajouterJours(VENDREDI, n));
+      const attendu = jours.map((d) => {
+        const t = Math.round(leverCoucher(d, 45.764, 4.8357, 'officiel').coucher - 30);
+        return t < 17 * 60 + 50 ? ['17:50', 'coucher − 30 min, pas avant 17:50'] : [minutesVersHeure(t), 'coucher − 30 min'];
+      });
+      // The bound must apply after the change and not before it, or the case proves little.
+      expect(attendu.map((a) => a[0] === '17:50')).toEqual([false, true, true]);
+      const noms = ['Aujourd’hui', 'Dimanche 25 octobre', 'Lundi 26 octobre'];
+      expect(await textes(page, '.apercu p')).toEqual(
+        attendu.map(([h, detail], i) => `${noms[i]} : Salon descend vers ${h} ± 10 min (${detail})`),
+      );
+    }));
+
+  it('switching a rule off dims its row without opening the editor', () =>
+    avec(async (page) => {
+      const ligne = page.locator('.regle', { hasText: 'Réveil en semaine' });
+      expect(await ligne.getAttribute('class')).not.toContain('inactive');
+      await ligne.locator('[role="switch"][aria-label="Activer la règle"]').click();
+      await page.waitForFunction(() => document.querySelector('.regle.inactive')?.textContent?.includes('Réveil en semaine'));
+      expect(await ligne.locator('[role="switch"]').getAttribute('aria-checked')).toBe('false');
+      expect(await page.locator('[role="dialog"]').count()).toBe(0);
+      expect(await magasins(page, "etat.regles.find((r) => r.id === 'r1').active")).toBe(false);
+      // The row's own button still opens it.
+      await ligne.locator('.corps').click();
+      await feuille(page, 'Modifier la règle').waitFor();
+    }));
+
+  it('disables automations until a day, then re-enables them', () =>
+    avec(async (page) => {
+      await page.locator('button.lien', { hasText: 'Désactiver jusqu’à une date…' }).click();
+      const f = feuille(page, 'Désactiver les automatismes');
+      const date = f.locator('input[type="date"]');
+      expect(await date.inputValue()).toBe('2026-10-26');
+      expect(await date.getAttribute('min')).toBe('2026-10-23');
+      const bouton = f.locator('button', { hasText: /^Désactiver$/ });
+      await date.fill('');
+      expect(await bouton.isDisabled()).toBe(true);
+      await date.fill('2026-10-30');
+      await bouton.click();
+      await f.waitFor({ state: 'detached' });
+      await page.waitForSelector('.toast');
+      expect(await toasts(page)).toContain('Automatismes désactivés jusqu’au 30 oct.');
+      expect(await magasins(page, 'etat.reglages.desactiveJusqua')).toBe(new Date(2026, 9, 31).getTime());
+      expect((await page.locator('.desactiver span').textContent())?.trim()).toBe(
+        'Automatismes désactivés jusqu’au vendredi 30 octobre',
+      );
+      expect(await page.locator('.bloc-tete h2').textContent()).toBe('Automatismes désactivés');
+      expect(await textes(page, '.priorites li.actif')).toEqual([
+        '1 Suspension« Suspendre aujourd’hui » ou désactivation temporaire en vigueur',
+      ]);
+      expect(await textes(page, '.prochaines .vide')).toEqual(['Rien de prévu dans les 3 prochains jours.']);
+
+      await page.locator('.desactiver button', { hasText: 'Réactiver' }).click();
+      await page.locator('button.lien', { hasText: 'Désactiver jusqu’à une date…' }).waitFor();
+      expect(await magasins(page, 'etat.reglages.desactiveJusqua')).toBeNull();
+      expect(await page.locator('.bloc-tete h2').textContent()).toBe('Planning hebdomadaire');
+    }));
+
+  it('suspends today from the switch, and the tab comes back to the schedules', () =>
+    avec(async (page) => {
+      await page.locator('[role="switch"][aria-label="Suspendre aujourd’hui"]').click();
+      await page.waitForFunction(() => document.querySelector('.bloc-tete h2')?.textContent === 'Suspendu aujourd’hui');
+      expect(await toasts(page)).toContain('Automatismes suspendus pour aujourd’hui');
+      expect(await page.locator('.priorites li').first().getAttribute('class')).toContain('actif');
+      await page.locator('.onglets-int button', { hasText: 'Calendrier' }).click();
+      expect(await page.locator('.onglets-int button[aria-pressed="true"]').textContent()).toBe('Calendrier');
+      await magasins(page, "etat.aller('accueil')");
+      await magasins(page, "etat.aller('planning')");
+      expect(await page.locator('.onglets-int button[aria-pressed="true"]').textContent()).toBe('Horaires');
+    }));
+});
