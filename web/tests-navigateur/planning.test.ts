@@ -148,3 +148,97 @@ describe('schedules tab in the demonstration household', () => {
       expect(await page.locator('.onglets-int button[aria-pressed="true"]').textContent()).toBe('Horaires');
     }));
 });
+
+// Tuesday 15 December 2026, 10:00 in Paris.
+const DECEMBRE = new Date(2026, 11, 15, 10, 0);
+
+describe('calendar tab in the demonstration household', () => {
+  const jour = (page: Page, n: string, hors = false) =>
+    page.locator(`.cal .jours .jour${hors ? '.hors' : ':not(.hors)'}`, { has: page.locator(`.n:text-is("${n}")`) });
+
+  it('goes from December to January with the holidays of both years', () =>
+    avec(
+      async (page) => {
+        await page.locator('.onglets-int button', { hasText: 'Calendrier' }).click();
+        expect(await page.locator('.cal h3').textContent()).toBe('Décembre 2026');
+        expect(await page.locator('.cal .jours .jour').count()).toBe(42);
+        expect(await jour(page, '15').getAttribute('class')).toContain('auj');
+        const noel = jour(page, '25');
+        // A holiday inside the Christmas holidays: the holidays' colour, the dot, the holiday's name.
+        expect(await noel.getAttribute('class')).toContain('vac');
+        expect(await noel.getAttribute('title')).toBe('Noël');
+        expect(await noel.locator('.ferie').getAttribute('aria-label')).toBe('Noël');
+        expect(await jour(page, '1', true).locator('.ferie').getAttribute('aria-label')).toBe("Jour de l'an");
+
+        await page.locator('.cal button[aria-label="Mois suivant"]').click();
+        expect(await page.locator('.cal h3').textContent()).toBe('Janvier 2027');
+        expect(await jour(page, '1').locator('.ferie').getAttribute('aria-label')).toBe("Jour de l'an");
+        expect(await jour(page, '4').getAttribute('class')).toContain('vac');
+        expect(await jour(page, '5').getAttribute('class')).not.toContain('vac');
+        // The last days of December lead the grid, still in the holidays.
+        expect(await jour(page, '31', true).getAttribute('class')).toContain('vac');
+        await page.locator('.cal button[aria-label="Mois précédent"]').click();
+        expect(await page.locator('.cal h3').textContent()).toBe('Décembre 2026');
+      },
+      { maintenant: DECEMBRE },
+    ));
+
+  it('a greyed day of the next month opens its detail, and starts a new period', () =>
+    avec(
+      async (page) => {
+        await page.locator('.onglets-int button', { hasText: 'Calendrier' }).click();
+        await jour(page, '1', true).click();
+        const detail = feuille(page, 'Vendredi 1 janvier');
+        await detail.waitFor();
+        expect(await page.locator('.cal h3').textContent()).toBe('Décembre 2026');
+        expect(await detail.locator('.ferie-p').textContent()).toBe("Jour de l'an");
+        expect(await detail.locator('.tete p').textContent()).toBe('Régime : Vacances de Noël');
+        // The holidays' wider spread shows on each run of the day.
+        const occ = await textes(page, '[role="dialog"] .occ');
+        expect(occ.length).toBeGreaterThan(1);
+        expect(occ.every((t) => t.endsWith('· ± 30 min'))).toBe(true);
+
+        await detail.locator('button', { hasText: 'Créer une période à partir de ce jour' }).click();
+        const editeur = feuille(page, 'Nouvelle période');
+        await editeur.waitFor();
+        expect(await page.locator('[role="dialog"]').count()).toBe(1);
+        const dates = editeur.locator('input[type="date"]');
+        expect([await dates.nth(0).inputValue(), await dates.nth(1).inputValue()]).toEqual(['2027-01-01', '2027-01-07']);
+        expect(await editeur.locator('.nombre').textContent()).toBe('7 jours');
+        await editeur.locator('input[type="text"]').fill('Ski');
+        await editeur.locator('.seg button', { hasText: 'Désactivé' }).click();
+        await editeur.locator('button', { hasText: 'Enregistrer' }).dblclick();
+        await editeur.waitFor({ state: 'detached' });
+        expect(await toasts(page)).toContain('Période créée et envoyée à la carte');
+        expect(await magasins(page, "etat.periodes.filter((p) => p.nom === 'Ski').length")).toBe(1);
+        const ligne = page.locator('.liste .ligne', { hasText: 'Ski' });
+        expect((await ligne.locator('small').textContent())?.trim()).toBe('Du 1 janv. au 7 janv. · automatismes désactivés');
+      },
+      { maintenant: DECEMBRE },
+    ));
+
+  it('a period stored with no spread turned to holidays shows and saves the slider’s value', () =>
+    avec(
+      async (page) => {
+        await page.locator('.onglets-int button', { hasText: 'Calendrier' }).click();
+        await page.locator('.liste .ligne', { hasText: 'Travaux façade' }).click();
+        const editeur = feuille(page, 'Modifier la période');
+        await editeur.locator('.seg button', { hasText: 'Vacances' }).click();
+        expect(await editeur.locator('.champ > span', { hasText: 'Simulation' }).textContent()).toBe('Simulation de présence : ± 10 min');
+        expect(await editeur.locator('input[type="range"]').inputValue()).toBe('10');
+        await editeur.locator('input[type="date"]').nth(1).fill('');
+        expect(await editeur.locator('.nombre').textContent()).toBe('La fin doit suivre le début.');
+        expect(await editeur.locator('button', { hasText: 'Enregistrer' }).isDisabled()).toBe(true);
+        await editeur.locator('input[type="date"]').nth(1).fill('2026-12-31');
+        await editeur.locator('button', { hasText: 'Enregistrer' }).click();
+        await editeur.waitFor({ state: 'detached' });
+        expect(await magasins(page, "etat.periodes.find((p) => p.nom === 'Travaux façade')")).toMatchObject({
+          comportement: 'vacances',
+          aleatoireMin: 10,
+          fin: '2026-12-31',
+        });
+        expect(await toasts(page)).toContain('Calendrier mis à jour');
+      },
+      { maintenant: DECEMBRE },
+    ));
+});

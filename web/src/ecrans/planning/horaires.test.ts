@@ -34,7 +34,7 @@ describe('upload banner', () => {
   ] as const)('%s', (_nom, mode, cartes, texte) => {
     const b = bandeauEnvoi(mode, cartes);
     expect(b?.texte ?? null).toBe(texte);
-    if (b) expect(b.attente).toBe(texte.startsWith('Envoi'));
+    if (b) expect(b.attente).toBe(texte?.startsWith('Envoi'));
   });
 
   it('counts a missing version as 0', () => {
