@@ -242,3 +242,43 @@ describe('calendar tab in the demonstration household', () => {
       { maintenant: DECEMBRE },
     ));
 });
+
+describe('automations tab in the demonstration household', () => {
+  it('a lie-in for tomorrow with its toast; the select alone sets it without one', () =>
+    avec(async (page) => {
+      await page.locator('.onglets-int button', { hasText: 'Automatismes' }).click();
+      const carte = page.locator('.auto');
+      const inter = page.locator('[role="switch"][aria-label="Grasse matinée demain"]');
+      expect(await page.locator('.regle-gm select').inputValue()).toBe('10:00');
+      expect(await inter.getAttribute('aria-checked')).toBe('false');
+      await inter.click();
+      expect(await magasins(page, 'etat.grasseMatinee')).toEqual({ jour: '2026-10-24', heure: '10:00' });
+      expect(await toasts(page)).toContain('Demain, rien ne monte avant 10:00');
+      expect(await carte.getAttribute('class')).toContain('on');
+      expect(await inter.getAttribute('aria-checked')).toBe('true');
+
+      await inter.click();
+      expect(await magasins(page, 'etat.grasseMatinee')).toBeNull();
+      expect(await carte.getAttribute('class')).not.toContain(' on');
+      const avant = (await toasts(page)).length;
+      await page.locator('.regle-gm select').selectOption('11:00');
+      expect(await magasins(page, 'etat.grasseMatinee')).toEqual({ jour: '2026-10-24', heure: '11:00' });
+      expect(await inter.getAttribute('aria-checked')).toBe('true');
+      expect((await toasts(page)).length).toBe(avant);
+    }));
+
+  it('lists the scenes to launch but offers no editing, and keeps the evening reminder in the page', () =>
+    avec(async (page) => {
+      await page.locator('.onglets-int button', { hasText: 'Automatismes' }).click();
+      expect(await page.locator('button', { hasText: 'Nouvelle scène' }).count()).toBe(0);
+      expect(await page.locator('[aria-label="Modifier la scène"]').count()).toBe(0);
+      const bonjour = page.locator('.scene', { hasText: 'Bonjour' });
+      expect(await textes(page, '.scene:has-text("Bonjour") .pas li')).toEqual(['Tous montent']);
+      await bonjour.locator('button', { hasText: 'Lancer' }).click();
+      await page.waitForSelector('.toast');
+      const rappel = page.locator('[role="switch"][aria-label="Rappel du soir"]');
+      const avant = await magasins<boolean>(page, 'etat.prefsNotif.rappelSoir');
+      await rappel.click();
+      expect(await magasins(page, 'etat.prefsNotif.rappelSoir')).toBe(!avant);
+    }));
+});
