@@ -11,6 +11,8 @@ export interface OptionsPlanning {
   /** Local storage to start from; the demonstration signed in by default. */
   stockage?: Record<string, unknown>;
   largeur?: number;
+  /** Makes the page take itself for the desktop program. */
+  bureau?: boolean;
 }
 
 /** A new tab on the frame's planning screen. */
@@ -24,7 +26,7 @@ export async function ouvrirPlanning(
     hauteur: 900,
     mouvementReduit: true,
     stockage: o.stockage ?? { 'fv.connecte': true, 'fv.mode': 'demo' },
-    bureau: false,
+    bureau: o.bureau ?? false,
   });
   if (o.maintenant) await page.clock.setFixedTime(o.maintenant);
   await page.goto(session.serveur.url(PAGE_CADRE));
