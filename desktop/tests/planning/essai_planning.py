@@ -11,7 +11,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harnais import EssaiPage, attendre  # noqa: E402
 
 PROGRAMME = os.environ["TARVANE_ESSAI"]
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
 PLANNING_PRET = ("return !!document.querySelector('.planning .regle') && "
                  "!document.querySelector('.chargement');")
@@ -26,23 +25,10 @@ class Planning(EssaiPage):
 
     @classmethod
     def preparer(cls):
-        attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
-        # Enter the demonstration household as a returning member would, then open the planning.
-        cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
-                         "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
-        attendre(lambda: cls.web.executer("return !!document.querySelector('.disposition .volet')"), 30,
-                 message="the home screen")
+        cls.web.entrer_en_demonstration()
         cls.web.executer("[...document.querySelectorAll('nav button, nav a')]"
                          ".find((b) => b.textContent.includes('Planning')).click();")
         attendre(lambda: cls.web.executer(PLANNING_PRET), 20, message="the planning screen")
-
-    def element(self, selecteur):
-        reponse = self.web._http("POST", f"/session/{self.web.session}/element",
-                                 {"using": "css selector", "value": selecteur})
-        return reponse["value"][ELEMENT]
-
-    def cliquer(self, selecteur):
-        self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur)}/click", {})
 
     def cliquer_texte(self, selecteur, texte):
         """Clicks the first element matching the selector whose text holds `texte`."""
@@ -50,11 +36,11 @@ class Planning(EssaiPage):
             "const e = [...document.querySelectorAll(arguments[0])].find((x) => x.textContent.includes(arguments[1]));"
             "if (!e) return false; e.setAttribute('data-essai', 'cible'); return true;", selecteur, texte)
         self.assertTrue(trouve, f"{selecteur} « {texte} »")
-        self.cliquer('[data-essai="cible"]')
+        self.web.cliquer('[data-essai="cible"]')
         self.web.executer("document.querySelector('[data-essai]')?.removeAttribute('data-essai');")
 
     def taper(self, selecteur, texte):
-        element = self.element(selecteur)
+        element = self.web.element(selecteur)
         self.web._http("POST", f"/session/{self.web.session}/element/{element}/clear", {})
         self.web._http("POST", f"/session/{self.web.session}/element/{element}/value", {"text": texte})
 
@@ -90,23 +76,23 @@ class Planning(EssaiPage):
         attendre(lambda: self.web.executer("return !!document.querySelector('.cal h3')"), message="the calendar")
         avant = self.web.executer("return document.querySelector('.cal h3').textContent;")
         self.assertEqual(self.web.executer("return document.querySelectorAll('.cal .jours .jour').length;"), 42)
-        self.cliquer('.cal button[aria-label="Mois suivant"]')
+        self.web.cliquer('.cal button[aria-label="Mois suivant"]')
         attendre(lambda: self.web.executer("return document.querySelector('.cal h3').textContent") != avant,
                  message="the next month")
-        self.cliquer(".cal .jours .jour:not(.hors)")
+        self.web.cliquer(".cal .jours .jour:not(.hors)")
         attendre(lambda: self.web.executer(
             "const p = document.querySelector('[role=\"dialog\"] .tete p'); return p && p.textContent !== 'Régime : …';"),
             message="the day detail")
         titre = self.web.executer("return document.querySelector('[role=\"dialog\"] h2').textContent;")
         self.assertRegex(titre, r"^[A-Z][a-z]+ 1 [a-zéû]+$")
-        self.cliquer('[role="dialog"] button[aria-label="Fermer"]')
+        self.web.cliquer('[role="dialog"] button[aria-label="Fermer"]')
         attendre(lambda: self.web.executer("return !document.querySelector('[role=\"dialog\"]')"),
                  message="the detail closed")
 
     def test_3_grasse_matinee(self):
         self.cliquer_texte(".onglets-int button", "Automatismes")
         attendre(lambda: self.web.executer("return !!document.querySelector('.auto')"), message="the automations")
-        self.cliquer('[role="switch"][aria-label="Grasse matinée demain"]')
+        self.web.cliquer('[role="switch"][aria-label="Grasse matinée demain"]')
         attendre(lambda: "Demain, rien ne monte avant 10:00" in self.textes(".toast"), message="the lie-in toast")
         self.assertIn("on", self.web.executer("return document.querySelector('.auto').className;").split())
 

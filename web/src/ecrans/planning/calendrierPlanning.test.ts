@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import type { ReglagesCalendrier } from '../../kit/calendrier';
 import type { Periode } from '../../kit/typesPlanning';
 import {
   bornerSimulation,
@@ -15,16 +14,9 @@ import {
   premierDuMois,
   texteNombreJours,
 } from './calendrierPlanning';
+import { REGLAGES_LYON } from './reglagesEssai';
 
-const REGLAGES: ReglagesCalendrier = {
-  suspenduJour: null,
-  desactiveJusqua: null,
-  alsaceMoselle: false,
-  feries: 'dimanche',
-  latitude: 45.764,
-  longitude: 4.8357,
-  reference: 'officiel',
-};
+const REGLAGES = REGLAGES_LYON;
 
 const periode = (p: Partial<Periode>): Periode => ({
   id: 'p',

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ajouterJours, leverCoucher, occurrenceRegle, type ReglagesCalendrier } from '../../kit/calendrier';
+import { ajouterJours, leverCoucher, occurrenceRegle } from '../../kit/calendrier';
 import type { Periode, Regle } from '../../kit/typesPlanning';
 import {
   aidePlanning,
@@ -13,16 +13,9 @@ import {
   texteDecalageCurseur,
   valeurPlanning,
 } from './regle';
+import { REGLAGES_LYON } from './reglagesEssai';
 
-const REGLAGES: ReglagesCalendrier = {
-  suspenduJour: null,
-  desactiveJusqua: null,
-  alsaceMoselle: false,
-  feries: 'dimanche',
-  latitude: 45.764,
-  longitude: 4.8357,
-  reference: 'officiel',
-};
+const REGLAGES = REGLAGES_LYON;
 
 const periode = (id: string, comportement: Periode['comportement'], debut = '2026-08-01', fin = '2026-08-15'): Periode => ({
   id,
