@@ -282,3 +282,18 @@ describe('automations tab in the demonstration household', () => {
       expect(await magasins(page, 'etat.prefsNotif.rappelSoir')).toBe(!avant);
     }));
 });
+
+describe('keyboard', () => {
+  it('a rule row opens its editor from the keyboard, Escape closes it and gives the focus back', () =>
+    avec(async (page) => {
+      const corps = page.locator('.regle .corps').first();
+      await corps.focus();
+      await page.keyboard.press('Enter');
+      const f = feuille(page, 'Modifier la règle');
+      await f.waitFor();
+      expect(await page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'))).toBe(true);
+      await page.keyboard.press('Escape');
+      await f.waitFor({ state: 'detached' });
+      expect(await corps.evaluate((e) => e === document.activeElement)).toBe(true);
+    }));
+});
