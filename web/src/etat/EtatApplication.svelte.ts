@@ -895,34 +895,34 @@ export class EtatApplication {
     return this.#changerPlanning((p) => p.sauverRegle(regle, i < 0));
   }
 
-  supprimerRegle(id: string): void {
+  /** Removes the rule at once; true once the server (or the demonstration) has deleted it. */
+  async supprimerRegle(id: string): Promise<boolean> {
     const i = this.regles.findIndex((r) => r.id === id);
     const retiree = i >= 0 ? $state.snapshot(this.regles[i]) : undefined;
     if (i >= 0) this.regles.splice(i, 1);
     if (this.#demo) {
       if (retiree) this.nouvelleConfig(`Règle « ${this.#nomRegle(retiree as Regle)} » supprimée`);
-      return;
+      return true;
     }
-    void (async () => {
-      let s: LiaisonServeur;
-      try {
-        const planning = this.#planning();
-        s = planning.s;
-        await planning.p.supprimerRegle(id);
-      } catch (e) {
-        // Refusée : la règle existe toujours, elle revient à sa place.
-        if (retiree && !this.regles.some((r) => r.id === id)) {
-          this.regles.splice(Math.min(i, this.regles.length), 0, retiree as Regle);
-        }
-        this.erreur(e);
-        return;
+    let s: LiaisonServeur;
+    try {
+      const planning = this.#planning();
+      s = planning.s;
+      await planning.p.supprimerRegle(id);
+    } catch (e) {
+      // Refusée : la règle existe toujours, elle revient à sa place.
+      if (retiree && !this.regles.some((r) => r.id === id)) {
+        this.regles.splice(Math.min(i, this.regles.length), 0, retiree as Regle);
       }
-      try {
-        await s.chargerPlanning();
-      } catch (e) {
-        this.erreur(e);
-      }
-    })();
+      this.erreur(e);
+      return false;
+    }
+    try {
+      await s.chargerPlanning();
+    } catch (e) {
+      this.erreur(e);
+    }
+    return true;
   }
 
   async sauverPeriode(periode: Periode): Promise<boolean> {

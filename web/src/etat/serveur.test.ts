@@ -362,9 +362,9 @@ describe('changements refusés', () => {
 
     const ids = e.regles.map((r) => r.id);
     serveur.controle.forcer({ methode: 'DELETE', chemin: /\/planning\/regles\//, statut: 403, corps: { detail: { motif: 'interdit', message: 'Non.' } } });
-    e.supprimerRegle(ids[0]!);
+    const reponse = e.supprimerRegle(ids[0]!);
     expect(e.regles.map((r) => r.id)).toEqual(ids.slice(1));
-    await jusqua(() => e.regles.length === ids.length);
+    expect(await reponse).toBe(false);
     expect(e.regles.map((r) => r.id)).toEqual(ids);
     expect(e.toasts.map((t) => t.texte)).toContain('Non.');
   });

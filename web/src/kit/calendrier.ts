@@ -7,7 +7,7 @@ import { ajouterJours, cleJour, heureVersMinutes, jourSemaine, type DateLocale }
 import { ferieDuJour } from './calendrierFeries';
 import { leverCoucher } from './calendrierSoleil';
 
-export { ajouterJours, cleJour, heureVersMinutes, jourSemaine, minutesVersHeure } from './calendrierDates';
+export { ajouterJours, cleJour, heureVersMinutes, jourDeCle, jourSemaine, minutesVersHeure } from './calendrierDates';
 export type { DateLocale } from './calendrierDates';
 export { leverCoucher, type LeverCoucher } from './calendrierSoleil';
 export { datePaques, ferieDuJour, joursFeries } from './calendrierFeries';

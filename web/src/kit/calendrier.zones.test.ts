@@ -8,6 +8,7 @@ import {
   datePaques,
   ferieDuJour,
   heureVersMinutes,
+  jourDeCle,
   jourSemaine,
   joursFeries,
   minutesVersHeure,
@@ -605,5 +606,17 @@ describe('prochainesOccurrences', () => {
       vi.setSystemTime(le('2025-07-15', '12:00'));
       expect(resume(prochainesOccurrences([a], REGLAGES, []))).toEqual(['2025-07-16 450 a', '2025-07-17 450 a']);
     });
+  });
+});
+
+describe('jourDeCle', () => {
+  it.each(['2025-01-01', '2024-02-29', '2018-11-04', '2019-02-17', '0999-05-07', '2026-10-25'])('gives back the local midnight of %s', (cle) => {
+    const d = jourDeCle(cle);
+    expect(d && cleJour(d)).toBe(cle);
+    expect(d && cleJour(new Date(d.getTime() - 1))).not.toBe(cle);
+  });
+
+  it.each(['', '2025-02-29', '2025-13-01', '2025-00-10', '2025-1-01', '01/01/2025', '2025-01-01T00:00'])('names no day for %j', (cle) => {
+    expect(jourDeCle(cle)).toBeNull();
   });
 });

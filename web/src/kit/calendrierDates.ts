@@ -51,3 +51,17 @@ export function heureVersMinutes(heure: string): number {
   const [h, m] = heure.split(':');
   return Number(h) * 60 + Number(m);
 }
+
+/**
+ * The local midnight of the calendar day a day key YYYY-MM-DD names, or null for
+ * a text that names no day (empty, malformed, 30 February…).
+ */
+export function jourDeCle(cle: string): Date | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(cle);
+  if (!m) return null;
+  const [annee, mois, jour] = [Number(m[1]), Number(m[2]), Number(m[3])];
+  const d = new Date(annee, mois - 1, jour);
+  // Years below 100 are taken by the Date constructor as 19xx: set the year again.
+  d.setFullYear(annee, mois - 1, jour);
+  return cleJour(d) === cle ? d : null;
+}
