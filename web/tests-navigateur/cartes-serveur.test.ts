@@ -298,6 +298,27 @@ describe('board settings, restart and adoption against the test home server', ()
     await page.close();
   });
 
+  it('a late answer of an adoption left by closing the sheet never moves the reopened sheet', async () => {
+    const page = await ouvrir();
+    await page.locator('.entete .bouton.petit').click();
+    const f = feuille(page, 'Adopter une carte');
+    await f.locator('.attente .ligne').waitFor();
+    await f.locator('.saisie.num').fill('ABCD-EFGH');
+    serveur.controle.forcer({ methode: 'POST', chemin: `${FOYER}/cartes/fe-3c71bf/adopter`, delai: 1200 });
+    await f.locator('.attente .bouton').click();
+    expect(await page.evaluate(MARQUES)).toBe('encours,-,-');
+    await page.keyboard.press('Escape');
+    await f.waitFor({ state: 'detached' });
+    await page.locator('.entete .bouton.petit').click();
+    await f.locator('.attente .ligne').waitFor();
+    // The answer lands: the household holds the board and shows it, the sheet stays on its form.
+    await page.waitForFunction(() => document.querySelector('.fiche h2')?.textContent === 'Carte', null, { timeout: 4000 });
+    await page.waitForTimeout(300);
+    expect(await f.locator('.etapes, .encart').count()).toBe(0);
+    expect(await f.locator('.saisie.num').inputValue()).toBe('');
+    await page.close();
+  });
+
   it('shows what a waiting board announces as text, and its id reaches the path as one segment', async () => {
     await serveur.controle.reinitialiser((e) => {
       e.foyers[0]!.enAttente = [

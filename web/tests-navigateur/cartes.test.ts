@@ -143,6 +143,8 @@ describe('board settings in the demonstration household', () => {
         else await f.locator('.bouton', { hasText: 'Annuler' }).click();
         await f.waitFor({ state: 'detached' });
         expect(await page.locator('.colonnes .liste .ligne b').first().textContent()).toBe('Salon 1');
+        // The focus went back to the button that opened the sheet.
+        expect(await page.evaluate(() => document.activeElement?.textContent?.trim())).toBe('Réglages');
       }
       expect(await magasins(page, 'etat.cartes[0].versionConfig')).toBe(7);
     }));
