@@ -320,23 +320,32 @@ describe('board settings, restart and adoption against the test home server', ()
   });
 
   it('shows what a waiting board announces as text, and its id reaches the path as one segment', async () => {
-    await serveur.controle.reinitialiser((e) => {
-      e.foyers[0]!.enAttente = [
-        { id: '../../membres/x?y', modele: '<img src=x onerror="window.pirate=1">', firmware: '', ip: '10.0.0.9', preuve_presence: true, vu_le: 'jamais', code: 'ABCD-EFGH' },
-      ];
-    });
     const page = await ouvrir();
+    // What the server relays, as the boards announced it.
+    serveur.controle.forcer({
+      methode: 'GET',
+      chemin: `${FOYER}/cartes/en-attente`,
+      statut: 200,
+      corps: [
+        null,
+        'FE-1',
+        { id: '../../membres/x?y', modele: '<img src=x onerror="window.pirate=1">', firmware: '', ip: '10.0.0.9', preuve_presence: true, vu_le: 'jamais' },
+        { id: { toString: 'x' }, modele: 'Sans id lisible', vu_le: new Date().toISOString() },
+      ],
+    });
     await page.locator('.entete .bouton.petit').click();
     const f = feuille(page, 'Adopter une carte');
-    await f.locator('.attente .ligne').waitFor();
-    expect(await f.locator('.attente .txt b').textContent()).toBe('../../membres/x?y');
-    expect(await f.locator('.attente small').textContent()).toBe(
+    await f.locator('.attente .ligne').first().waitFor();
+    // Only records are rows; one without a readable id cannot be adopted.
+    expect(await f.locator('.attente .txt b').allTextContents()).toEqual(['../../membres/x?y', '']);
+    await f.locator('.saisie.num').fill('ABCD-EFGH');
+    expect(await f.locator('.attente .bouton').nth(1).isDisabled()).toBe(true);
+    expect(await f.locator('.attente small').first().textContent()).toBe(
       '<img src=x onerror="window.pirate=1"> · firmware ? · 10.0.0.9 · vue — · geste reçu ✓',
     );
     expect(await f.locator('img').count()).toBe(0);
-    await f.locator('.saisie.num').fill('ABCD-EFGH');
     serveur.controle.viderRequetes();
-    await f.locator('.attente .bouton').click();
+    await f.locator('.attente .bouton').first().click();
     await expect.poll(() => serveur.controle.requetes.filter((q) => q.methode === 'POST').length).toBe(1);
     expect(serveur.controle.requetes.filter((q) => q.methode === 'POST').map((q) => q.chemin)).toEqual([
       `${FOYER}/cartes/..%2F..%2Fmembres%2Fx%3Fy/adopter`,
