@@ -367,6 +367,13 @@ class PiloteWeb:
                       "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
         attendre(lambda: self.executer(ACCUEIL_PRET), 30, message="the home screen")
 
+    def touche(self, code):
+        """Presses and releases one key (a WebDriver key code such as "\\uE00C" for Escape)."""
+        self._http("POST", f"/session/{self.session}/actions", {"actions": [{
+            "type": "key", "id": "clavier", "actions": [{"type": "keyDown", "value": code},
+                                                         {"type": "keyUp", "value": code}]}]})
+        self._http("DELETE", f"/session/{self.session}/actions")
+
     def adresse(self):
         return self._http("GET", f"/session/{self.session}/url")["value"]
 

@@ -33,12 +33,6 @@ class Foyer(EssaiPage):
     def preparer(cls):
         cls.web.entrer_en_demonstration()
 
-    def touche(self, valeur):
-        self.web._http("POST", f"/session/{self.web.session}/actions", {"actions": [{
-            "type": "key", "id": "clavier", "actions": [
-                {"type": "keyDown", "value": valeur}, {"type": "keyUp", "value": valeur}]}]})
-        self.web._http("DELETE", f"/session/{self.web.session}/actions")
-
     def texte(self, selecteur):
         return self.web.executer("const e = document.querySelector(arguments[0]); return e && e.textContent;",
                                  selecteur)
@@ -60,7 +54,7 @@ class Foyer(EssaiPage):
                  message="the member sheet")
         nom = self.texte("[role=dialog] h2")
         self.web.cliquer("[role=dialog] .vp")
-        self.touche(ECHAP)
+        self.web.touche(ECHAP)
         attendre(lambda: self.web.executer("return !document.querySelector('[role=dialog]');"),
                  message="the sheet closed by Escape")
         attendre(lambda: self.texte(".toast.ok"), message="the confirmation")

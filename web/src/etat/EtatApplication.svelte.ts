@@ -1032,11 +1032,13 @@ export class EtatApplication {
         impulsion_ms: reglage.impulsionMs,
         delai_volets_ms: reglage.delaiVoletsMs,
       });
+      // Each accepted change is held at once: when a later rename is refused, the
+      // board and the shutters show what the server holds.
+      if (estObjet(r)) Object.assign(c, versCarte(r));
       for (const { v, nom } of aRenommer) {
         await s.api.patch(`${s.base}/volets/${segment(v.id)}`, { nom });
+        v.nom = nom;
       }
-      if (estObjet(r)) Object.assign(c, versCarte(r));
-      for (const { v, nom } of aRenommer) v.nom = nom;
       return true;
     } catch (e) {
       this.erreur(e);

@@ -458,12 +458,19 @@ describe('actions réussies sur le serveur', () => {
     expect(e.volet('v-cuisine')?.nom).toBe('Cuisine sud');
   });
 
-  it('un renommage refusé ne change rien dans la page, même si la carte a été acceptée', async () => {
+  it('un renommage refusé laisse la page sur ce que le serveur tient : la carte et les renommages acceptés', async () => {
     const e = await connecte();
-    serveur.controle.forcer({ methode: 'PATCH', chemin: /\/volets\//, statut: 500 });
-    expect(await e.reglerCarte('c-salon', { impulsionMs: 650, delaiVoletsMs: 300 }, { 'v-cuisine': 'Cuisine sud' })).toBe(false);
-    expect(e.carte).toMatchObject({ impulsionMs: 500, delaiVoletsMs: 400 });
-    expect(e.volet('v-cuisine')?.nom).toBe('Cuisine');
+    const [premier, second] = e.volets.filter((v) => v.carteId === 'c-salon');
+    serveur.controle.forcer({ methode: 'PATCH', chemin: `/api/v1/foyers/f-maison/volets/${second!.id}`, statut: 500 });
+    expect(
+      await e.reglerCarte('c-salon', { impulsionMs: 650, delaiVoletsMs: 300 }, { [premier!.id]: 'Premier', [second!.id]: 'Second' }),
+    ).toBe(false);
+    const tenue = serveur.controle.etat.foyers[0]!;
+    expect(e.carte).toMatchObject({ impulsionMs: 650, delaiVoletsMs: 300 });
+    expect(tenue.cartes.find((c) => c['id'] === 'c-salon')).toMatchObject({ impulsion_ms: 650, delai_volets_ms: 300 });
+    expect(e.volet(premier!.id)?.nom).toBe('Premier');
+    expect(e.volet(second!.id)?.nom).toBe(String(tenue.volets.find((v) => v['id'] === second!.id)!['nom']));
+    expect(e.volet(second!.id)?.nom).not.toBe('Second');
   });
 
   it('le détail d’un jour vient du serveur, ou du calcul local quand il échoue', async () => {
