@@ -158,6 +158,31 @@ describe('presets', () => {
     expect(erreursPage).toEqual([]);
   });
 
+  it('works from the keyboard: a sheet takes the focus, Escape closes it and gives it back', async () => {
+    const page = await ouvrirPerso();
+    await enregistrerSous(page, 'Clavier');
+    const renommer = mesCartes(page).first().getByRole('button', { name: 'Renommer' });
+    await renommer.focus();
+    await page.keyboard.press('Enter');
+    const f = feuille(page, 'Renommer');
+    await f.waitFor({ timeout: 3000 });
+    expect(await f.getByLabel('Nom').evaluate((e) => e === document.activeElement)).toBe(true);
+    await page.keyboard.type(' du soir');
+    await page.keyboard.press('Enter');
+    await f.waitFor({ state: 'detached', timeout: 3000 });
+    expect(await mesCartes(page).first().locator('.tete b').textContent()).toBe('Clavier du soir');
+    expect(await renommer.evaluate((e) => e === document.activeElement)).toBe(true);
+
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    const s = feuille(page, 'Supprimer « Clavier du soir » ?');
+    await s.waitFor({ timeout: 3000 });
+    await page.keyboard.press('Escape');
+    await s.waitFor({ state: 'detached', timeout: 3000 });
+    expect(await mesCartes(page).count()).toBe(1);
+    expect(await mesCartes(page).first().getByRole('button', { name: 'Supprimer' }).evaluate((e) => e === document.activeElement)).toBe(true);
+  });
+
   it('"Tout réinitialiser…" goes back to Ferrow and keeps the saved presets', async () => {
     const page = await ouvrirPerso();
     await choisirCouleur(page, 'Couleur principale', 'Lagon');

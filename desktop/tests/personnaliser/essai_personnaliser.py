@@ -36,37 +36,39 @@ class Personnaliser(EssaiPage):
                          "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
         attendre(lambda: cls.web.executer(PRET), 30, message="the application")
 
-    def element(self, selecteur):
-        reponse = self.web._http("POST", f"/session/{self.web.session}/element",
-                                 {"using": "css selector", "value": selecteur})
+    def element(self, selecteur, moyen="css selector"):
+        reponse = self.web._http("POST", f"/session/{self.web.session}/element", {"using": moyen, "value": selecteur})
         return reponse["value"][ELEMENT]
 
-    def cliquer(self, selecteur):
-        self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur)}/click", {})
+    def cliquer(self, selecteur, moyen="css selector"):
+        self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur, moyen)}/click", {})
+
+    def cliquer_texte(self, dans, texte):
+        self.cliquer(f"//{dans}//button[normalize-space()='{texte}']", "xpath")
 
     def saisir(self, selecteur, texte):
         self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur)}/value",
                        {"text": texte})
 
-    def onglet_interne(self, position):
-        self.cliquer(f".onglets-int button:nth-child({position})")
+    def onglet_interne(self, nom):
+        self.cliquer_texte("*[contains(@class, 'onglets-int')]", nom)
 
     def ouvrir_ecran(self):
-        self.cliquer(".cote .liens button:nth-child(6)")
+        self.cliquer_texte("aside", "Personnaliser")
         attendre(lambda: self.web.executer(TITRE) == "Personnaliser", message="the personalisation screen")
 
     def test_1_une_couleur_et_un_prereglage(self):
         self.ouvrir_ecran()
         self.assertEqual(self.web.executer(ACCENT), FERROW)
         self.assertEqual(self.web.executer(PUCE), "Ferrow")
-        self.onglet_interne(2)
+        self.onglet_interne("Design")
         self.cliquer('[role="radiogroup"][aria-label="Couleur principale"] [aria-label="Cuivre"]')
         attendre(lambda: self.web.executer(ACCENT) == CUIVRE, message="the new accent on the page")
         self.assertEqual(self.web.executer(PUCE), "Ferrow · modifié")
 
-        self.onglet_interne(1)
+        self.onglet_interne("Préréglages")
         attendre(lambda: self.web.executer("return !!document.querySelector('.actuel')"), message="the presets")
-        self.cliquer(".actuel .bouton.primaire")
+        self.cliquer_texte("*[contains(@class, 'actuel')]", "Enregistrer comme préréglage")
         attendre(lambda: self.web.executer("return !!document.querySelector('#form-enregistrer input')"),
                  message="the save sheet")
         self.saisir("#form-enregistrer input", "Salon du soir")
@@ -82,7 +84,7 @@ class Personnaliser(EssaiPage):
 
     def test_2_un_onglet_masque(self):
         self.ouvrir_ecran()
-        self.onglet_interne(4)
+        self.onglet_interne("Navigation")
         attendre(lambda: self.web.executer("return !!document.querySelector('li[data-onglet=\"planning\"]')"),
                  message="the navigation tab")
         self.assertIn("Planning", self.web.executer(LIENS))
