@@ -11,7 +11,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harnais import EssaiPage, attendre  # noqa: E402
 
 PROGRAMME = os.environ["TARVANE_ESSAI"]
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
 PRET = "return !!document.querySelector('.app') && !document.querySelector('.chargement');"
 TITRE = "const h = document.querySelector('main .ecran h1'); return h ? h.textContent : null;"
@@ -31,23 +30,13 @@ class Personnaliser(EssaiPage):
 
     @classmethod
     def preparer(cls):
-        attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
-        cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
-                         "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
-        attendre(lambda: cls.web.executer(PRET), 30, message="the application")
-
-    def element(self, selecteur, moyen="css selector"):
-        reponse = self.web._http("POST", f"/session/{self.web.session}/element", {"using": moyen, "value": selecteur})
-        return reponse["value"][ELEMENT]
-
-    def cliquer(self, selecteur, moyen="css selector"):
-        self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur, moyen)}/click", {})
+        cls.web.entrer_en_demonstration()
 
     def cliquer_texte(self, dans, texte):
-        self.cliquer(f"//{dans}//button[normalize-space()='{texte}']", "xpath")
+        self.web.cliquer(f"//{dans}//button[normalize-space()='{texte}']", "xpath")
 
     def saisir(self, selecteur, texte):
-        self.web._http("POST", f"/session/{self.web.session}/element/{self.element(selecteur)}/value",
+        self.web._http("POST", f"/session/{self.web.session}/element/{self.web.element(selecteur)}/value",
                        {"text": texte})
 
     def onglet_interne(self, nom):
@@ -62,7 +51,7 @@ class Personnaliser(EssaiPage):
         self.assertEqual(self.web.executer(ACCENT), FERROW)
         self.assertEqual(self.web.executer(PUCE), "Ferrow")
         self.onglet_interne("Design")
-        self.cliquer('[role="radiogroup"][aria-label="Couleur principale"] [aria-label="Cuivre"]')
+        self.web.cliquer('[role="radiogroup"][aria-label="Couleur principale"] [aria-label="Cuivre"]')
         attendre(lambda: self.web.executer(ACCENT) == CUIVRE, message="the new accent on the page")
         self.assertEqual(self.web.executer(PUCE), "Ferrow · modifié")
 
@@ -72,7 +61,7 @@ class Personnaliser(EssaiPage):
         attendre(lambda: self.web.executer("return !!document.querySelector('#form-enregistrer input')"),
                  message="the save sheet")
         self.saisir("#form-enregistrer input", "Salon du soir")
-        self.cliquer('button[form="form-enregistrer"]')
+        self.web.cliquer('button[form="form-enregistrer"]')
         attendre(lambda: self.web.executer(MES_PRESETS) == ["Salon du soir"], message="the saved preset")
         self.assertEqual(self.web.executer(PUCE), "Salon du soir")
 
@@ -88,7 +77,7 @@ class Personnaliser(EssaiPage):
         attendre(lambda: self.web.executer("return !!document.querySelector('li[data-onglet=\"planning\"]')"),
                  message="the navigation tab")
         self.assertIn("Planning", self.web.executer(LIENS))
-        self.cliquer('li[data-onglet="planning"] [role="switch"]')
+        self.web.cliquer('li[data-onglet="planning"] [role="switch"]')
         attendre(lambda: "Planning" not in self.web.executer(LIENS), message="the tab gone from the side bar")
 
 
