@@ -200,7 +200,7 @@ describe('presets', () => {
 });
 
 /** A share code built by hand from any JSON value. */
-const codeDe = (valeur: unknown, prefixe = 'FV1:') => prefixe + Buffer.from(JSON.stringify(valeur), 'utf8').toString('base64');
+const codeDe = (valeur: unknown) => 'FV1:' + Buffer.from(JSON.stringify(valeur), 'utf8').toString('base64');
 
 describe('share codes', () => {
   it('shares a preset through the clipboard and imports it back, applied', async () => {
@@ -278,24 +278,22 @@ describe('share codes', () => {
 
   it('repairs a hostile code before applying it: the page and its next start stand', async () => {
     const page = await ouvrirPerso();
-    const hostile = JSON.parse(
-      JSON.stringify({
-        fv: 1,
-        nom: 'Piège',
-        config: {
-          design: { accent: null, monter: 'red;background:url(//x)', echelle: 20, rayon: -3 },
-          accueil: [
-            { id: 'tous', type: 'tous', largeur: 12 },
-            { id: 'tous', type: 'tous', largeur: 3 },
-            { id: 'piece:x', type: 'piece', ref: 'y' },
-          ],
-          navigation: {
-            onglets: [{ id: 'inconnu', visible: true }, { id: 'journal', visible: true }],
-            demarrage: 'inconnu',
-          },
+    const hostile = {
+      fv: 1,
+      nom: 'Piège',
+      config: {
+        design: { accent: null, monter: 'red;background:url(//x)', echelle: 20, rayon: -3 },
+        accueil: [
+          { id: 'tous', type: 'tous', largeur: 12 },
+          { id: 'tous', type: 'tous', largeur: 3 },
+          { id: 'piece:x', type: 'piece', ref: 'y' },
+        ],
+        navigation: {
+          onglets: [{ id: 'inconnu', visible: true }, { id: 'journal', visible: true }],
+          demarrage: 'inconnu',
         },
-      }),
-    );
+      },
+    };
     // A "__proto__" key as JSON carries it: an own key of the record, at every level.
     const texte = JSON.stringify(hostile)
       .replace('"design":{', '"design":{"__proto__":{"pollue":true},')
