@@ -89,10 +89,7 @@ class Accueil(EssaiPage):
         attendre(lambda: self.web.executer("return !document.querySelector('.barre-edition')"),
                  message="edit mode left")
         self.assertEqual(self.web.executer(ORDRE)[:2], ["prochaines", "scenes"])
-        # The page before the reload must not answer for the one after it.
-        self.web.executer("window.__avantRechargement = true; location.reload();")
-        attendre(lambda: self.web.executer("return !window.__avantRechargement && (() => {" + ACCUEIL_PRET + "})();"),
-                 30, message="the home screen again")
+        self.web.recharger(ACCUEIL_PRET)
         ids = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')].map((e) => e.dataset.bloc);")
         self.assertEqual(ids[:2], ["prochaines", "scenes"])
 

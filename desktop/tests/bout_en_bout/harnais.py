@@ -360,12 +360,18 @@ class PiloteWeb:
     def cliquer(self, selecteur, methode="css selector"):
         self._http("POST", f"/session/{self.session}/element/{self.element(selecteur, methode)}/click", {})
 
+    def recharger(self, pret, delai=30, avant=""):
+        """Reloads the page (after the script `avant`) and waits until the script `pret`, which
+        returns a boolean, holds in the new page: the page going away must not answer for it."""
+        self.executer(avant + "; window.__avantRechargement = true; location.reload();")
+        attendre(lambda: self.executer("return !window.__avantRechargement && (() => {" + pret + "})();"),
+                 delai, message="the page after its reload")
+
     def entrer_en_demonstration(self):
         """Enters the demonstration household as a returning member would, and waits for the home screen."""
         attendre(lambda: self.executer("return document.readyState === 'complete'"), message="the page")
-        self.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
-                      "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
-        attendre(lambda: self.executer(ACCUEIL_PRET), 30, message="the home screen")
+        self.recharger(ACCUEIL_PRET, avant="localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
+                                           "localStorage.setItem('fv.mode', '\"demo\"')")
 
     def touche(self, code):
         """Presses and releases one key (a WebDriver key code such as "\\uE00C" for Escape)."""

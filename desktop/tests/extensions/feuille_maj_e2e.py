@@ -109,7 +109,7 @@ class FeuilleMiseAJour(majauto_e2e.MiseAJour):
             # The good package, slowed down; the page starts afresh and announces it again.
             ralentir(self.serveur, CHEMIN_PAQUET)
             self.publier(contenu=suivant)
-            self.pilote.executer("location.reload();")
+            self.pilote.recharger("return document.readyState === 'complete';")
             self.accueil()
             self.ouvrir_depuis_la_banniere("0.7.6")
             self.env.element_enregistre()  # this program's tray item

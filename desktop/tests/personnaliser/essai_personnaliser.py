@@ -65,8 +65,7 @@ class Personnaliser(EssaiPage):
         attendre(lambda: self.web.executer(MES_PRESETS) == ["Salon du soir"], message="the saved preset")
         self.assertEqual(self.web.executer(PUCE), "Salon du soir")
 
-        self.web.executer("location.reload();")
-        attendre(lambda: self.web.executer(PRET), 30, message="the application again")
+        self.web.recharger(PRET)
         self.assertEqual(self.web.executer(ACCENT), CUIVRE)
         self.ouvrir_ecran()
         self.assertEqual(self.web.executer(MES_PRESETS), ["Salon du soir"])
