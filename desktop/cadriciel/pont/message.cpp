@@ -12,6 +12,40 @@ bool nomValide(std::string_view nom) {
   });
 }
 
+/// Reads a body without building it and stops at the first level deeper than allowed, so
+/// that no tree of hostile depth is ever made.
+class Profondeur final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool tropProfond = false;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return entrer(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return sortir(); }
+  bool start_array(std::size_t) override { return entrer(); }
+  bool end_array() override { return sortir(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool entrer() {
+    tropProfond = ++niveau_ > PROFONDEUR_MAX_MESSAGE;
+    return !tropProfond;
+  }
+  bool sortir() {
+    --niveau_;
+    return true;
+  }
+  std::size_t niveau_ = 0;
+};
+
 }  // namespace
 
 Resultat<std::pair<std::string, std::string>> lireCle(std::string_view commande) {
@@ -35,7 +69,12 @@ Resultat<std::pair<std::string, std::string>> lireCle(std::string_view commande)
 Resultat<Message> lireMessage(std::string_view corps) {
   if (corps.empty()) return erreur("empty bridge message");
   if (corps.size() > TAILLE_MAX_MESSAGE) return erreur("bridge message too large");
-  const auto json = nlohmann::json::parse(corps.begin(), corps.end(), nullptr, false);
+  Profondeur profondeur;
+  if (!nlohmann::json::sax_parse(corps.begin(), corps.end(), &profondeur)) {
+    return erreur(profondeur.tropProfond ? "bridge message nests too deeply"
+                                         : "bridge message is not valid JSON");
+  }
+  auto json = nlohmann::json::parse(corps.begin(), corps.end(), nullptr, false);
   if (json.is_discarded()) return erreur("bridge message is not valid JSON");
   if (!json.is_object()) return erreur("bridge message is not a JSON object");
 
@@ -57,7 +96,7 @@ Resultat<Message> lireMessage(std::string_view corps) {
   if (args != json.end() && !args->is_null()) {
     if (!args->is_object())
       return erreur("arguments of " + message.commande + " are not an object");
-    message.args = *args;
+    message.args = std::move(*args);
   }
   return message;
 }

@@ -15,8 +15,13 @@
 
 namespace cadriciel::pont {
 
-/// Largest body the bridge reads.
-inline constexpr std::size_t TAILLE_MAX_MESSAGE = 32 * 1024 * 1024;
+/// Largest body the bridge reads. The page's largest request, opening an address in the
+/// browser, takes a few kilobytes; anything much larger is refused before it is parsed.
+inline constexpr std::size_t TAILLE_MAX_MESSAGE = 64 * 1024;
+/// Deepest nesting of objects and arrays in a body, the message object itself counting as
+/// one. The page's requests nest three deep; the tree is copied and written out recursively,
+/// so this bounds the stack those take.
+inline constexpr std::size_t PROFONDEUR_MAX_MESSAGE = 32;
 
 struct Message {
   std::string commande;  // "plugin:<plugin>|<command>"
@@ -26,7 +31,7 @@ struct Message {
   nlohmann::json args = nlohmann::json::object();
 };
 
-/// Parses and checks one request body. Never throws.
+/// Parses and checks one request body (size, then nesting, then form). Never throws.
 Resultat<Message> lireMessage(std::string_view corps);
 
 /// Splits "plugin:<plugin>|<command>"; both names non-empty, made of [a-z0-9_-].

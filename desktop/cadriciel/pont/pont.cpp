@@ -218,8 +218,9 @@ void Pont::commandesIntegrees() {
         }
         cible = c.valeur();
       }
+      static const nlohmann::json RIEN;
       const auto charge = args.find("charge");
-      auto fait = emettre(evenement.valeur(), charge == args.end() ? nlohmann::json() : *charge,
+      auto fait = emettre(evenement.valeur(), charge == args.end() ? RIEN : *charge,
                           cible ? std::optional<std::string_view>(*cible) : std::nullopt);
       if (!fait) {
         reponse.echouer(std::string(cle) + ": " + fait.erreur().message);

@@ -8,6 +8,29 @@ from commun import Environnement, PiloteWeb, appeler, installer_enregistreur, ou
 
 PROGRAMME = sys.argv[1] if len(sys.argv) > 1 else None
 
+# Posts three malformed bridge requests in turn; answers what came back for each.
+POSTER_MAL_FORMES = """
+  const [mode, fini] = arguments;
+  const emission = (charge) => '{"cmd":"plugin:event|emit","cle":"","args":' +
+      '{"evenement":"x","charge":' + charge + '}}';
+  const corps = [emission('['.repeat(300000) + ']'.repeat(300000)),
+                 emission('['.repeat(30000) + ']'.repeat(30000)),
+                 emission('[' + '[],'.repeat(11000000) + '[]]')];
+  (async () => {
+    const reponses = [];
+    for (const body of corps) {
+      try {
+        const r = await fetch('ipc://localhost/x', {method: 'POST', mode, body,
+                                                    headers: {'Content-Type': 'text/plain'}});
+        reponses.push(mode === 'cors' ? r.status + ' ' + await r.text() : r.type);
+      } catch (e) {
+        reponses.push('fetch: ' + e);
+      }
+    }
+    fini(reponses);
+  })();
+"""
+
 
 class Acces(unittest.TestCase):
     def test_acces(self):
@@ -49,6 +72,10 @@ class Acces(unittest.TestCase):
                 # Nothing of it ran: the window is there, same size, and still answers.
                 time.sleep(0.3)
                 self.assertEqual(appeler(pilote, "plugin:window|is_visible")["texte"], "true")
+                # The same bodies from the top frame are refused with a clear error.
+                self.assertEqual(pilote.executer_async(POSTER_MAL_FORMES, "cors"),
+                                 ["400 bridge message too large", "400 bridge message nests too deeply",
+                                  "400 bridge message too large"])
                 self.assertEqual(appeler(pilote, "plugin:window|inner_size")["texte"], taille)
 
                 # An iframe of the program's own page gets no desktop global, and its calls,
@@ -110,8 +137,14 @@ class Acces(unittest.TestCase):
                         .catch(e => fini({ok: false, texte: 'fetch: ' + e}));
                     """, cle, PAGE_VERSIONS)
                     self.assertFalse(r["ok"], r)
+
+                    # Malformed bodies from there (whose answers that origin may not read):
+                    # nesting hundreds of thousands deep, nesting deeper than allowed within
+                    # the size cap, and megabytes of tiny arrays. The program goes on.
+                    self.assertEqual(pilote.executer_async(POSTER_MAL_FORMES, "no-cors"), ["opaque"] * 3)
                 finally:
                     pilote._http("POST", f"/session/{pilote.session}/frame/parent", {})
+                self.assertEqual(appeler(pilote, "plugin:window|is_visible")["texte"], "true")
 
                 # A call without the top frame's key is refused too.
                 r = pilote.executer_async("""

@@ -122,6 +122,18 @@ TEST(Decodage, DecodeEtRefuse) {
   EXPECT_FALSE(decoderPourcent("%x1"));
 }
 
+TEST(Decodage, UnEchappementCoupeEnFinDeVueEstRefuse) {
+  // Views cut from a longer buffer: what follows the view must not complete the escape.
+  const std::string tampon = "/a%41%4142";
+  for (const std::size_t longueur :
+       {std::size_t{3}, std::size_t{4}, std::size_t{6}, std::size_t{7}}) {
+    const std::string_view vue(tampon.data(), longueur);
+    EXPECT_FALSE(decoderPourcent(vue)) << vue;
+    EXPECT_EQ(essai().servi(vue), "erreur") << vue;
+  }
+  EXPECT_EQ(decoderPourcent(std::string_view(tampon.data(), 5)), "/aA");
+}
+
 TEST(Types, SelonLExtension) {
   EXPECT_EQ(typeContenu("/index.html"), "text/html");
   EXPECT_EQ(typeContenu("/assets/a.js"), "text/javascript");

@@ -47,6 +47,45 @@ TEST(Message, RefuseLesCorpsInvalides) {
   EXPECT_FALSE(lireMessage(std::string(TAILLE_MAX_MESSAGE + 1, ' ')));
 }
 
+/// A request whose arguments nest `profondeur` arrays.
+std::string imbrique(std::size_t profondeur) {
+  return R"({"cmd":"plugin:event|emit","cle":"k","args":{"evenement":"x","charge":)" +
+         std::string(profondeur, '[') + std::string(profondeur, ']') + "}}";
+}
+
+TEST(Message, RefuseUneImbricationTropProfondeSansTomber) {
+  // Within the size cap, and far beyond it: refused with a clear error, never a crash.
+  for (const std::size_t profondeur : {std::size_t{2000}, std::size_t{300000}}) {
+    const auto m = lireMessage(imbrique(profondeur));
+    ASSERT_FALSE(m) << profondeur;
+    EXPECT_NE(m.erreur().message.find("bridge message"), std::string::npos) << m.erreur().message;
+  }
+  // The arguments object and the nesting inside it count from the top of the message.
+  ASSERT_TRUE(lireMessage(imbrique(PROFONDEUR_MAX_MESSAGE - 2)));
+  const auto trop = lireMessage(imbrique(PROFONDEUR_MAX_MESSAGE - 1));
+  ASSERT_FALSE(trop);
+  EXPECT_EQ(trop.erreur().message, "bridge message nests too deeply");
+}
+
+TEST(Message, RefuseUnCorpsDeMilliersDePetitsTableaux) {
+  std::string petits = R"({"cmd":"plugin:event|emit","cle":"k","args":{"charge":[)";
+  while (petits.size() <= TAILLE_MAX_MESSAGE) petits += "[],";
+  petits += "[]]}}";
+  const auto m = lireMessage(petits);
+  ASSERT_FALSE(m);
+  EXPECT_EQ(m.erreur().message, "bridge message too large");
+}
+
+TEST(Message, LaLimiteDeTailleAdmetLaPlusGrandeRequeteDeLaPage) {
+  // The largest request the page makes: opening a long address in the browser.
+  const std::string adresse = "https://code.tarvane.fr/" + std::string(8000, 'a');
+  const auto m = lireMessage(
+      nlohmann::json{{"cmd", "plugin:opener|open_url"}, {"cle", "k"}, {"args", {{"url", adresse}}}}
+          .dump());
+  ASSERT_TRUE(m) << m.erreur().message;
+  EXPECT_EQ(m.valeur().args["url"], adresse);
+}
+
 TEST(Message, LitLesCanaux) {
   EXPECT_EQ(lireCanal("__CANAL__:12").valeur(), 12u);
   for (const nlohmann::json& v :
@@ -186,6 +225,11 @@ TEST_F(PontEssai, RefuseSansDroitEtNommeLaCommande) {
        "plugin:event|listen not allowed from a frame other than the top frame"},
       {message("plugin:event|listen", nlohmann::json::object(), ""), "tarvane://localhost",
        "plugin:event|listen not allowed from a frame other than the top frame"},
+      // A key that the real one starts with, or one that starts with the real one.
+      {message("plugin:event|listen", nlohmann::json::object(), "secre"), "tarvane://localhost",
+       "plugin:event|listen not allowed from a frame other than the top frame"},
+      {message("plugin:event|listen", nlohmann::json::object(), "secret0"), "tarvane://localhost",
+       "plugin:event|listen not allowed from a frame other than the top frame"},
       {message("plugin:event|listen", nlohmann::json::object()), "https://evil.example",
        "plugin:event|listen not allowed for window \"main\" and origin \"https://evil.example\""},
       {message("plugin:event|listen", nlohmann::json::object()), "tarvane://localhost.evil",
@@ -197,6 +241,20 @@ TEST_F(PontEssai, RefuseSansDroitEtNommeLaCommande) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.corps, c.attendu);
   }
+}
+
+TEST_F(PontEssai, UneRequeteMalFormeeEstRefuseeEtLePontRepondEnsuite) {
+  for (const auto& corps : {imbrique(300000), imbrique(PROFONDEUR_MAX_MESSAGE)}) {
+    Livre livre{true, "(none)"};
+    pont.traiter(application, vue, "tarvane://localhost", corps,
+                 Reponse([&livre](bool ok, std::string texte) {
+                   livre = {ok, std::move(texte)};
+                 }));
+    EXPECT_FALSE(livre.ok);
+    EXPECT_NE(livre.corps.find("bridge message"), std::string::npos) << livre.corps;
+  }
+  const auto r = appeler(message("plugin:event|emit", {{"evenement", "x"}, {"charge", {{1}}}}));
+  EXPECT_TRUE(r.ok) << r.corps;
 }
 
 TEST_F(PontEssai, SansControleToutEstRefuse) {
