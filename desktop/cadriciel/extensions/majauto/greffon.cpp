@@ -1,5 +1,6 @@
 #include "majauto/greffon.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -33,13 +34,29 @@ struct GreffonMiseAJour::Etat {
   std::filesystem::path executable;
   glib::ObjetG<GCancellable> annulation;
   std::mutex verrou;
-  std::vector<std::thread> fils;
+  // Running workers, and those that have finished but are not joined yet.
+  struct Travailleur {
+    std::thread fil;
+    std::shared_ptr<std::atomic<bool>> fini;
+  };
+  std::vector<Travailleur> fils;
 
-  // Runs `tache` on a worker thread.
+  // Runs `tache` on a worker thread; the workers that have finished are joined first, so a
+  // thread (and its stack) lives no longer than its task and the next start.
   template <class Tache>
   void lancer(Tache&& tache) {
     std::lock_guard garde(verrou);
-    fils.emplace_back(std::forward<Tache>(tache));
+    std::erase_if(fils, [](Travailleur& t) {
+      if (!t.fini->load()) return false;
+      t.fil.join();
+      return true;
+    });
+    auto fini = std::make_shared<std::atomic<bool>>(false);
+    fils.push_back({std::thread([fini, tache = std::forward<Tache>(tache)]() mutable {
+                      tache();
+                      fini->store(true);
+                    }),
+                    fini});
   }
 };
 
@@ -48,13 +65,12 @@ GreffonMiseAJour::GreffonMiseAJour(MiseAJourAuto mise_a_jour, std::filesystem::p
 
 GreffonMiseAJour::~GreffonMiseAJour() {
   g_cancellable_cancel(etat_->annulation.get());
-  std::vector<std::thread> fils;
+  std::vector<Etat::Travailleur> fils;
   {
     std::lock_guard garde(etat_->verrou);
     fils.swap(etat_->fils);
   }
-  for (auto& f : fils)
-    if (f.joinable()) f.join();
+  for (auto& t : fils) t.fil.join();
 }
 
 Resultat<void> GreffonMiseAJour::demarrer(Application& application) {

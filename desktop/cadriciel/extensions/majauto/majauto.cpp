@@ -34,6 +34,7 @@ Resultat<std::optional<Offre>> MiseAJourAuto::verifier(GCancellable* annulation)
   OptionsTransfert options;
   options.autorites = reglages_.autorites;
   options.annulation = annulation;
+  options.delai = reglages_.delai_verification;
   auto texte = recevoir_texte(reglages_.flux, options);
   if (!texte) return texte.erreur();
   return lire_flux(texte.valeur(), reglages_.cible, reglages_.version_actuelle);
@@ -54,6 +55,7 @@ Resultat<Paquet> MiseAJourAuto::telecharger(const Offre& offre, const Evenement&
   options.autorites = reglages_.autorites;
   options.limite = reglages_.limite_paquet;
   options.annulation = annulation;
+  options.delai = reglages_.delai_telechargement;
   const auto recu =
       recevoir(offre.url, options,
                {[&](std::uint64_t longueur) {

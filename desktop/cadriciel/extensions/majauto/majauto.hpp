@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,9 @@ struct Reglages {
   std::string cible = std::string(cible_plateforme());
   std::string autorites;  // PEM certificate authorities trusted instead of the system's (tests)
   std::uint64_t limite_paquet = std::uint64_t{512} << 20;
+  // Time limits of one whole check (the feed) and one whole package download.
+  std::chrono::milliseconds delai_verification = std::chrono::minutes(1);
+  std::chrono::milliseconds delai_telechargement = std::chrono::minutes(15);
 
   // From the plugin's settings tree: {"endpoints": [...], "pubkey": "...", "windows": {...}}.
   static Resultat<Reglages> depuis_json(const nlohmann::json& arbre, std::string version_actuelle);

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -18,6 +19,8 @@ struct OptionsTransfert {
   std::uint64_t limite = 1u << 20;
   // Cancels the transfer from another thread. May be null.
   GCancellable* annulation = nullptr;
+  // The whole transfer, redirects and every read included, must end within this time.
+  std::chrono::milliseconds delai = std::chrono::minutes(1);
 };
 
 struct Reception {
@@ -27,9 +30,10 @@ struct Reception {
   std::function<Resultat<void>(std::span<const std::uint8_t> morceau)> morceau;
 };
 
-// GETs an https address (certificates verified; any redirect must stay on https) and hands
-// its body over chunk by chunk. Fails on a status other than 200, a body longer than the
-// limit or shorter than announced, and any network or TLS error.
+// GETs an https address (certificates verified; every redirect hop must stay on https,
+// at most 10 of them) and hands its body over chunk by chunk. Fails on a status other than
+// 200, a body longer than the limit or shorter than announced, a transfer that outlasts its
+// time limit, and any network or TLS error.
 Resultat<void> recevoir(const std::string& adresse, const OptionsTransfert& options,
                         const Reception& reception);
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fstream>
+
 #include "faux.hpp"
 #include "majauto/greffon.hpp"
 #include "outils_essai.hpp"
@@ -252,6 +254,29 @@ TEST_F(GreffonMiseAJour, NothingNewerAnswersNull) {
   essai::FausseApplication application;
   essai::FauxAppel appel(application);
   EXPECT_EQ(registre.appeler(appel, "check"), (std::pair<bool, std::string>{true, "null"}));
+}
+
+// The address space the process holds, in KiB: every thread not yet joined keeps its stack.
+long espaceVirtuel() {
+  std::ifstream etat("/proc/self/status");
+  std::string ligne;
+  while (std::getline(etat, ligne))
+    if (ligne.rfind("VmSize:", 0) == 0) return std::stol(ligne.substr(7));
+  return -1;
+}
+
+TEST_F(GreffonMiseAJour, FinishedChecksLeaveNoThreadBehind) {
+  publier("programme 0.7.6");
+  auto g = greffon(installe_);
+  essai::FauxRegistre registre;
+  ASSERT_TRUE(g->enregistrer(registre).ok());
+  essai::FausseApplication application;
+  essai::FauxAppel appel(application);
+  ASSERT_TRUE(registre.appeler(appel, "check").first);
+  const auto avant = espaceVirtuel();
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(registre.appeler(appel, "check").first);
+  // Forty threads kept until the end would hold forty 8 MiB stacks.
+  EXPECT_LT(espaceVirtuel() - avant, 64 * 1024);
 }
 
 }  // namespace

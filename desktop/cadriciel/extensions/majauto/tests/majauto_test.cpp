@@ -256,18 +256,72 @@ TEST_F(MiseAJour, ADirectDownloadOfAnHttpAddressIsRefused) {
   EXPECT_FALSE(appele);
 }
 
-TEST_F(MiseAJour, RedirectsMustStayOnHttps) {
-  publier({});
-  serveur_->definir(
-      "/t/depot/paquet",
-      {302,
-       "",
-       {{"Location", "http://127.0.0.1:" + std::to_string(serveur_->port()) + "/t/depot/ailleurs"}},
-       {}});
+TEST_F(MiseAJour, EveryRedirectHopMustStayOnHttps) {
+  const auto clair = essai::ServeurHttps::clair();
   const auto m = mise_a_jour();
+  const std::string flux = "/t/depot/raw/branch/versions/latest.json";
+  // https -> http -> https, for the feed and for the package: refused at the plain hop,
+  // which is never asked for anything.
+  publier({});
+  serveur_->definir("/rebond-flux", {302, "", {{"Location", clair->adresse("/retour-flux")}}});
+  clair->definir("/retour-flux", {302, "", {{"Location", serveur_->adresse(flux)}}});
+  auto feed = reglages(certificats_->autorite.string());
+  feed.flux = serveur_->adresse("/rebond-flux");
+  const auto par_http = MiseAJourAuto::creer(feed).valeur().verifier();
+  ASSERT_FALSE(par_http.ok());
+  EXPECT_EQ(par_http.erreur().message,
+            "the download left https: " + clair->adresse("/retour-flux"));
+
+  Publication publication;
+  publication.url = serveur_->adresse("/rebond-paquet");
+  publier(publication);
+  serveur_->definir("/rebond-paquet", {302, "", {{"Location", clair->adresse("/retour-paquet")}}});
+  clair->definir("/retour-paquet", {302, "", {{"Location", serveur_->adresse("/t/depot/paquet")}}});
   auto offre = m.verifier();
   ASSERT_TRUE(offre.ok() && offre.valeur().has_value());
-  EXPECT_FALSE(m.telecharger(*offre.valeur(), [](const json&) {}).ok());
+  const auto demandes = serveur_->requetes("/t/depot/paquet");
+  const auto paquet = m.telecharger(*offre.valeur(), [](const json&) {});
+  ASSERT_FALSE(paquet.ok());
+  EXPECT_EQ(paquet.erreur().message,
+            "the download left https: " + clair->adresse("/retour-paquet"));
+  EXPECT_EQ(clair->requetes("/retour-flux") + clair->requetes("/retour-paquet"), 0);
+  EXPECT_EQ(serveur_->requetes("/t/depot/paquet"), demandes);
+
+  // Redirects that stay on https are followed, with a relative address too.
+  serveur_->definir("/rebond-paquet", {307, "", {{"Location", "/t/depot/paquet"}}});
+  const auto suivi = m.telecharger(*offre.valeur(), [](const json&) {});
+  EXPECT_TRUE(suivi.ok()) << suivi.erreur().message;
+}
+
+TEST_F(MiseAJour, ACheckAndADownloadEndAtTheirTimeLimit) {
+  // A server that sends one byte every 50 ms: each read succeeds, the whole takes seconds.
+  publier({});
+  auto lente = reglages(certificats_->autorite.string());
+  lente.delai_verification = std::chrono::milliseconds(400);
+  lente.delai_telechargement = std::chrono::milliseconds(400);
+  const auto m = MiseAJourAuto::creer(lente).valeur();
+  const auto offre = m.verifier();
+  ASSERT_TRUE(offre.ok() && offre.valeur().has_value()) << offre.erreur().message;
+
+  serveur_->definir("/t/depot/paquet",
+                    {200, std::string(200, 'p'), {}, {}, std::chrono::milliseconds(50)});
+  auto debut = std::chrono::steady_clock::now();
+  const auto paquet = m.telecharger(*offre.valeur(), [](const json&) {});
+  ASSERT_FALSE(paquet.ok());
+  EXPECT_EQ(paquet.erreur().message,
+            "the transfer from " + offre.valeur()->url + " took longer than 400 ms");
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(5));
+
+  const auto flux = serveur_->adresse("/t/depot/raw/branch/versions/latest.json");
+  serveur_->definir(
+      "/t/depot/raw/branch/versions/latest.json",
+      {200, R"({"version": "0.7.5", "platforms": {}})", {}, {}, std::chrono::milliseconds(50)});
+  debut = std::chrono::steady_clock::now();
+  const auto verification = m.verifier();
+  ASSERT_FALSE(verification.ok());
+  EXPECT_EQ(verification.erreur().message,
+            "the transfer from " + flux + " took longer than 400 ms");
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(5));
 }
 
 TEST_F(MiseAJour, ASystemPackageIsNotReplacedInPlace) {

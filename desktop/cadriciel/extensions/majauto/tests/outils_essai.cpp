@@ -133,6 +133,18 @@ ServeurHttps::ServeurHttps(const Certificats& certificats) {
       certificats.certificat.c_str(), certificats.cle.c_str(), erreur_certificat.sortie()));
   if (!certificat_)
     throw std::runtime_error(std::string("test certificate: ") + erreur_certificat.message());
+  ecouter();
+}
+
+ServeurHttps::ServeurHttps() = default;
+
+std::unique_ptr<ServeurHttps> ServeurHttps::clair() {
+  std::unique_ptr<ServeurHttps> serveur(new ServeurHttps());
+  serveur->ecouter();
+  return serveur;
+}
+
+void ServeurHttps::ecouter() {
   ecoute_ = Objet<GSocketListener>::adopter(g_socket_listener_new());
   annulation_ = Objet<GCancellable>::adopter(g_cancellable_new());
   const auto local =
@@ -161,7 +173,8 @@ void ServeurHttps::definir(const std::string& chemin, Reponse reponse) {
 }
 
 std::string ServeurHttps::adresse(const std::string& chemin) const {
-  return "https://127.0.0.1:" + std::to_string(port_) + chemin;
+  return (certificat_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) +
+         chemin;
 }
 
 int ServeurHttps::requetes(const std::string& chemin) const {
@@ -175,6 +188,11 @@ void ServeurHttps::servir() {
     const auto connexion = Objet<GSocketConnection>::adopter(
         g_socket_listener_accept(ecoute_.get(), nullptr, annulation_.get(), nullptr));
     if (!connexion) continue;
+    if (!certificat_) {
+      repondre(G_IO_STREAM(connexion.get()));
+      g_io_stream_close(G_IO_STREAM(connexion.get()), nullptr, nullptr);
+      continue;
+    }
     const auto tls = Objet<GIOStream>::adopter(
         g_tls_server_connection_new(G_IO_STREAM(connexion.get()), certificat_.get(), nullptr));
     if (tls) {
@@ -202,7 +220,7 @@ void ServeurHttps::repondre(GIOStream* flot) {
   if (debut == std::string::npos || fin == std::string::npos) return;
   const auto chemin = requete.substr(debut + 1, fin - debut - 1);
 
-  Reponse reponse{404, "absent", {}, std::nullopt};
+  Reponse reponse{404, "absent", {}, std::nullopt, std::nullopt};
   {
     std::lock_guard verrou(verrou_);
     ++comptes_[chemin];
@@ -216,6 +234,22 @@ void ServeurHttps::repondre(GIOStream* flot) {
   const auto envoyes = std::min(reponse.corps.size(), reponse.couper_apres.value_or(SIZE_MAX));
   g_output_stream_write_all(sortie, entetes.data(), entetes.size(), nullptr, annulation_.get(),
                             nullptr);
+  if (reponse.goutte_a_goutte) {
+    g_output_stream_flush(sortie, annulation_.get(), nullptr);
+    for (std::size_t i = 0; i < envoyes; ++i) {
+      // Waits in short steps so that the server can stop in the middle.
+      for (auto attente = *reponse.goutte_a_goutte; attente.count() > 0;
+           attente -= std::chrono::milliseconds(10)) {
+        if (g_cancellable_is_cancelled(annulation_.get())) return;
+        g_usleep(10000);
+      }
+      if (!g_output_stream_write_all(sortie, reponse.corps.data() + i, 1, nullptr,
+                                     annulation_.get(), nullptr) ||
+          !g_output_stream_flush(sortie, annulation_.get(), nullptr))
+        return;
+    }
+    return;
+  }
   g_output_stream_write_all(sortie, reponse.corps.data(), envoyes, nullptr, annulation_.get(),
                             nullptr);
   g_output_stream_flush(sortie, annulation_.get(), nullptr);

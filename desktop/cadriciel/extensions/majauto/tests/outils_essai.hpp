@@ -4,8 +4,10 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,28 +60,44 @@ struct Certificats {
 };
 Certificats creer_certificats(const std::filesystem::path& dossier, const std::string& nom);
 
-// An https server on 127.0.0.1 answering fixed replies by path, one connection at a time.
+// An https server on 127.0.0.1 answering fixed replies by path, one connection at a time;
+// or, made with `clair`, the same server over plain http.
 class ServeurHttps {
  public:
   struct Reponse {
-    int statut = 200;
+    Reponse(int statut_ = 200, std::string corps_ = {},
+            std::vector<std::pair<std::string, std::string>> entetes_ = {},
+            std::optional<std::size_t> couper_apres_ = {},
+            std::optional<std::chrono::milliseconds> goutte_a_goutte_ = {})
+        : statut(statut_),
+          corps(std::move(corps_)),
+          entetes(std::move(entetes_)),
+          couper_apres(couper_apres_),
+          goutte_a_goutte(goutte_a_goutte_) {}
+    int statut;
     std::string corps;
     std::vector<std::pair<std::string, std::string>> entetes;
     // Sends only this many bytes of the body (announcing the whole length), then closes.
     std::optional<std::size_t> couper_apres;
+    // Sends the body one byte at a time, this long apart.
+    std::optional<std::chrono::milliseconds> goutte_a_goutte;
   };
 
   explicit ServeurHttps(const Certificats& certificats);
+  static std::unique_ptr<ServeurHttps> clair();
   ~ServeurHttps();
   ServeurHttps(const ServeurHttps&) = delete;
   ServeurHttps& operator=(const ServeurHttps&) = delete;
 
   void definir(const std::string& chemin, Reponse reponse);
+  // The address of `chemin` on this server ("https://127.0.0.1:<port>…" or "http://…").
   std::string adresse(const std::string& chemin) const;
   int port() const { return port_; }
   int requetes(const std::string& chemin) const;
 
  private:
+  ServeurHttps();
+  void ecouter();
   void servir();
   void repondre(GIOStream* flot);
 
