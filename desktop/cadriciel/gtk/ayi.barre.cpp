@@ -4,8 +4,14 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "gtk/gtk.prive.hpp"
+#include "noyau/restes.hpp"
 
 namespace cadriciel::gtk {
+namespace {
+
+constexpr std::string_view PREFIXE_DOSSIER = "tarvane-barre";
+
+}  // namespace
 
 Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
                                                     DescriptionBarre description) {
@@ -33,13 +39,14 @@ Resultat<std::unique_ptr<BarreAyi>> BarreAyi::creer(ApplicationGtk& application,
   gtk_widget_show_all(barre->menu_.get());
 
   // The indicator takes its icon from a file: the compiled-in icon goes to a user-only
-  // temporary folder for the life of the program.
+  // temporary folder for the life of the program. Those of runs that crashed go first.
   std::string nomIcone = "image-missing";
   if (d.icone) {
     auto pixbuf = pixbufDe(*d.icone);
     if (!pixbuf) return erreur("the tray icon image is invalid");
+    retirerDossiersOrphelins(g_get_tmp_dir(), PREFIXE_DOSSIER);
     ErreurG e;
-    TexteG dossier(g_dir_make_tmp("tarvane-barre-XXXXXX", e.sortie()));
+    TexteG dossier(g_dir_make_tmp(modeleDossierTemporaire(PREFIXE_DOSSIER).c_str(), e.sortie()));
     if (!dossier) return erreur(std::string("cannot store the tray icon: ") + e.message());
     barre->dossierIcone_ = dossier.get();
     const std::string fichier = barre->dossierIcone_ + "/" + d.id + ".png";

@@ -8,6 +8,7 @@ import hashlib
 import os
 import re
 import stat
+import subprocess
 import sys
 import time
 import unittest
@@ -53,6 +54,16 @@ class Barre(EssaiPage):
     programme = PROGRAMME
 
     @classmethod
+    def avant_lancement(cls):
+        # The icon folder a crashed run left in the temporary folder, of a process that ended.
+        fini = subprocess.Popen(["true"])
+        fini.wait()
+        cls.reste = os.path.join(cls.env.env["TMPDIR"], f"tarvane-barre-{fini.pid}-Ab12Cd")
+        os.mkdir(cls.reste, 0o700)
+        with open(os.path.join(cls.reste, "ferrow.png"), "wb") as f:
+            f.write(b"\x89PNG")
+
+    @classmethod
     def preparer(cls):
         cls.nom, cls.chemin = cls.env.element_enregistre()
         cls.chemin_menu, cls.entrees = cls.env.menu(cls.nom, cls.chemin)
@@ -81,6 +92,8 @@ class Barre(EssaiPage):
         dossier = self.env.propriete(self.nom, self.chemin, "org.kde.StatusNotifierItem", "IconThemePath")
         self.assertEqual(nom_icone, "ferrow")
         self.assertEqual(stat.S_IMODE(os.stat(dossier).st_mode), 0o700)
+        self.assertEqual(os.path.dirname(dossier), self.env.env["TMPDIR"])
+        self.assertFalse(os.path.exists(self.reste), "the folder a crashed run left is removed at start")
         with open(os.path.join(dossier, "ferrow.png"), "rb") as f:
             entete = f.read(24)
         self.assertEqual(entete[:8], b"\x89PNG\r\n\x1a\n")

@@ -419,7 +419,8 @@ def recus(pilote):
 
 class EssaiPage(unittest.TestCase):
     """Tests that share one program, started through WebKitWebDriver in one environment.
-    A subclass names the program in `programme` and readies the rest in `preparer`."""
+    A subclass names the program in `programme`, prepares its environment in
+    `avant_lancement` and readies the rest in `preparer`."""
 
     programme = None
 
@@ -427,11 +428,16 @@ class EssaiPage(unittest.TestCase):
     def setUpClass(cls):
         cls.env = Environnement().__enter__()
         try:
+            cls.avant_lancement()
             cls.web = PiloteWeb(cls.env, cls.programme)
             cls.preparer()
         except BaseException:
             cls.env.__exit__(None, None, None)
             raise
+
+    @classmethod
+    def avant_lancement(cls):
+        pass
 
     @classmethod
     def preparer(cls):
