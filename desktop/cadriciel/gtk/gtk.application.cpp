@@ -136,6 +136,7 @@ Resultat<void> ApplicationGtk::preparer() {
   auto* securite = webkit_web_context_get_security_manager(web_.get());
   webkit_security_manager_register_uri_scheme_as_secure(securite, SCHEMA);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, SCHEMA_PONT);
+  g_signal_connect(web_.get(), "download-started", G_CALLBACK(telechargement_cb), nullptr);
   if constexpr (AUTOMATISATION) {
     webkit_web_context_set_automation_allowed(web_.get(), TRUE);
     g_signal_connect(web_.get(), "automation-started", G_CALLBACK(automatisation_cb), this);
@@ -348,6 +349,12 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
     }
   });
   pont_.traiter(*this, vue->identite(), origine, corps, std::move(reponse));
+}
+
+void ApplicationGtk::telechargement_cb(WebKitWebContext*, WebKitDownload* telechargement,
+                                       gpointer) {
+  // The program downloads nothing through its web view, whatever starts it.
+  webkit_download_cancel(telechargement);
 }
 
 void ApplicationGtk::automatisation_cb(WebKitWebContext*, WebKitAutomationSession* session,

@@ -39,6 +39,12 @@ class ApplicationGtk;
 
 ObjetG<GdkPixbuf> pixbufDe(const Image& image);
 
+/// Whether the web view's context menu may offer this entry (text and editing ones only).
+bool actionMenuAdmise(WebKitContextMenuAction action);
+/// Removes from `menu` (and its sub-menus) every entry actionMenuAdmise refuses, and the
+/// separators left at an end or doubled.
+void filtrerMenuContextuel(WebKitContextMenu* menu);
+
 /// A web view of a window, with its bridge identity.
 class VueWkg {
  public:
@@ -59,6 +65,8 @@ class VueWkg {
                                gpointer);
   static GtkWidget* creation_cb(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean autorisation_cb(WebKitWebView*, WebKitPermissionRequest*, gpointer);
+  static gboolean menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                          gpointer);
   static void fermeture_cb(WebKitWebView*, gpointer);
 
   ApplicationGtk& application_;
@@ -163,6 +171,7 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   static void schema_cb(WebKitURISchemeRequest*, gpointer);
   static void pont_cb(WebKitURISchemeRequest*, gpointer);
   static void automatisation_cb(WebKitWebContext*, WebKitAutomationSession*, gpointer);
+  static void telechargement_cb(WebKitWebContext*, WebKitDownload*, gpointer);
   static WebKitWebView* vueAutomatisation_cb(WebKitAutomationSession*, gpointer);
   void servirFichier(WebKitURISchemeRequest* requete);
   void servirPont(WebKitURISchemeRequest* requete);

@@ -95,6 +95,7 @@ VueWkg::VueWkg(ApplicationGtk& application, const ConfigFenetre& config, std::ui
   g_signal_connect(vue_.get(), "decide-policy", G_CALLBACK(politique_cb), this);
   g_signal_connect(vue_.get(), "create", G_CALLBACK(creation_cb), this);
   g_signal_connect(vue_.get(), "permission-request", G_CALLBACK(autorisation_cb), this);
+  g_signal_connect(vue_.get(), "context-menu", G_CALLBACK(menu_cb), this);
   if constexpr (AUTOMATISATION)
     g_signal_connect(vue_.get(), "close", G_CALLBACK(fermeture_cb), this);
   chargement_cb(vue_.get(), WEBKIT_LOAD_COMMITTED, this);  // binds the first page's transport
@@ -161,6 +162,15 @@ gboolean VueWkg::politique_cb(WebKitWebView*, WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       webkit_policy_decision_ignore(decision);
       return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      // What the view cannot show it would download: it is not loaded at all.
+      if (webkit_response_policy_decision_is_mime_type_supported(
+              WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
     default:
       return FALSE;
   }
@@ -168,6 +178,12 @@ gboolean VueWkg::politique_cb(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* VueWkg::creation_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;
+}
+
+gboolean VueWkg::menu_cb(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  filtrerMenuContextuel(menu);
+  return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: no menu at all
 }
 
 gboolean VueWkg::autorisation_cb(WebKitWebView*, WebKitPermissionRequest* demande, gpointer) {

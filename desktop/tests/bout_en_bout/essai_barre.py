@@ -5,11 +5,13 @@ the content security policy, and the bridge's refusals."""
 import base64
 import glob
 import hashlib
+import http.server
 import os
 import re
 import stat
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -220,6 +222,54 @@ class Barre(EssaiPage):
             setTimeout(() => fin({ouverte: ouverte === null}), 500);""")
         self.assertTrue(r["ouverte"])
         time.sleep(0.3)
+        self.assertEqual(self.web.adresse(), "tarvane://localhost/index.html")
+
+    def test_le_menu_contextuel_ne_telecharge_pas(self):
+        # A link to a file a local server hands out; right-click it and pick the third entry,
+        # which in the engine's own menu for a link is "Download Linked File".
+        demandes = []
+
+        class Fichier(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                demandes.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", "7")
+                self.end_headers()
+                self.wfile.write(b"contenu")
+
+            def log_message(self, *_):
+                pass
+
+        serveur = http.server.HTTPServer(("127.0.0.1", 0), Fichier)
+        fil = threading.Thread(target=serveur.serve_forever, daemon=True)
+        fil.start()
+        maison = self.env.env["HOME"]
+        avant = sorted(os.walk(maison))
+        try:
+            rect = self.web.executer("""const a = document.createElement('a');
+                a.id = 'essai-lien';
+                a.href = arguments[0];
+                a.textContent = 'paquet';
+                // The keys may reach the link itself when no menu opens: it is not followed.
+                a.addEventListener('click', (e) => e.preventDefault());
+                a.style = 'position:fixed;left:40px;top:40px;padding:20px;background:#fff;z-index:99';
+                document.body.appendChild(a);
+                const r = a.getBoundingClientRect();
+                return [r.x + r.width / 2, r.y + r.height / 2];""",
+                                     f"http://127.0.0.1:{serveur.server_port}/paquet.bin")
+            fenetre = self.env.fenetre_x()
+            self.env.x("xdotool", "mousemove", "--window", fenetre, str(int(rect[0])), str(int(rect[1])))
+            self.env.x("xdotool", "click", "3")
+            time.sleep(0.5)
+            self.env.x("xdotool", "key", "Down", "Down", "Down", "Return")
+            time.sleep(2)
+        finally:
+            self.web.executer("document.getElementById('essai-lien').remove()")
+            serveur.shutdown()
+            serveur.server_close()
+        self.assertEqual(demandes, [])
+        self.assertEqual(sorted(os.walk(maison)), avant)
         self.assertEqual(self.web.adresse(), "tarvane://localhost/index.html")
 
     def test_donnees_sous_le_dossier_xdg(self):
