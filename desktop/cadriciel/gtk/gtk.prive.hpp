@@ -68,8 +68,13 @@ class VueWkg {
   static gboolean menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                           gpointer);
   static void fermeture_cb(WebKitWebView*, gpointer);
+  /// Installs the desktop global with a new key, for the next page the view loads.
+  void installerCle();
 
   ApplicationGtk& application_;
+  ObjetG<WebKitUserContentManager> contenu_;
+  std::string motifPages_;
+  std::string cleInstallee_;
   ObjetG<WebKitWebView> vue_;
   pont::Vue identite_;
   std::uint64_t generation_ = 0;

@@ -24,18 +24,41 @@ std::string cleAleatoire() {
 }
 
 /// The desktop global, frozen, installed at document start in the top frame only.
-std::string scriptGlobal(const pont::Vue& vue) {
-  const nlohmann::json valeurs = {{"fenetre", vue.fenetre}, {"cle", vue.cle}};
+///
+/// What the top-frame key guarantees. The key is never a value any script can read: it lives
+/// in this script's closure, which only `invoquer` uses, and `invoquer` writes the request
+/// with the fetch, JSON and text functions taken here, before any script of the page runs,
+/// into an options object without a prototype; what the page or a frame puts in their place
+/// later never sees a request. Each page load gets its own key. So a request that carries it
+/// was sent by `invoquer` of the window's current top-frame page: calls made with a frame's
+/// own fetch, from any origin, an about:blank frame filled by document.write included, are
+/// refused as not from the top frame. It cannot tell who called `invoquer`: a frame of the
+/// page's own origin can reach the top frame's objects (and press its buttons), so this
+/// engine gives no way to keep such a frame from acting through the top frame. The program's
+/// pages make no such frame with content from elsewhere (the policy admits only the
+/// program's own scheme).
+std::string scriptGlobal(const std::string& fenetre, const std::string& cle) {
+  const nlohmann::json valeurs = {{"fenetre", fenetre}, {"cle", cle}};
   return "(() => {\n"
          "  if (Object.prototype.hasOwnProperty.call(window, '__TARVANE_BUREAU__')) return;\n"
-         "  const valeurs = " +
+         "  const { fenetre, cle } = " +
          valeurs.dump() +
          ";\n"
+         "  const envoyer = window.fetch.bind(window);\n"
+         "  const enJson = JSON.stringify;\n"
+         "  const enTexte = String;\n"
+         "  const encoder = encodeURIComponent;\n"
          "  const canaux = new Map();\n"
          "  let suivant = 1;\n"
          "  const bureau = Object.freeze({\n"
-         "    fenetre: valeurs.fenetre,\n"
-         "    cle: valeurs.cle,\n"
+         "    fenetre,\n"
+         "    invoquer(commande, args) {\n"
+         "      const nom = enTexte(commande);\n"
+         "      const corps = '{\"cmd\":' + enJson(nom) + ',\"cle\":\"' + cle + '\",\"args\":' +\n"
+         "        enJson(args === undefined ? null : args) + '}';\n"
+         "      return envoyer('ipc://localhost/' + encoder(nom),\n"
+         "                     { __proto__: null, method: 'POST', body: corps });\n"
+         "    },\n"
          "    enregistrer(rappel) { const id = suivant++; canaux.set(id, rappel); return id; },\n"
          "    retirer(id) { canaux.delete(id); },\n"
          "    recevoir(id, index, message) {\n"
@@ -72,23 +95,17 @@ VueWkg::VueWkg(ApplicationGtk& application, const ConfigFenetre& config, std::ui
     : application_(application), vivante_(std::make_shared<VueWkg*>(this)) {
   identite_.id = id;
   identite_.fenetre = config.etiquette;
-  identite_.cle = cleAleatoire();
 
-  auto gestionnaire = ObjetG<WebKitUserContentManager>::adopter(webkit_user_content_manager_new());
+  contenu_ = ObjetG<WebKitUserContentManager>::adopter(webkit_user_content_manager_new());
   const std::string origine = application.adresseDepart(config);
-  const std::string motif = origine.substr(0, origine.find('/', origine.find("://") + 3)) + "/*";
-  const char* admis[] = {motif.c_str(), nullptr};
-  const std::string source = scriptGlobal(identite_) + application.scriptsGreffons();
-  const Possede<WebKitUserScript, webkit_user_script_unref> script(
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr));
-  webkit_user_content_manager_add_script(gestionnaire.get(), script.get());
+  motifPages_ = origine.substr(0, origine.find('/', origine.find("://") + 3)) + "/*";
+  installerCle();
 
   auto r = reglages();
   GtkWidget* vue = GTK_WIDGET(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", application.contexteWeb(), "settings",
-                   r.get(), "user-content-manager", gestionnaire.get(),
-                   "is-controlled-by-automation", AUTOMATISATION ? TRUE : FALSE, nullptr));
+                   r.get(), "user-content-manager", contenu_.get(), "is-controlled-by-automation",
+                   AUTOMATISATION ? TRUE : FALSE, nullptr));
   vue_ = ObjetG<WebKitWebView>::adopter(WEBKIT_WEB_VIEW(g_object_ref_sink(vue)));
 
   g_signal_connect(vue_.get(), "load-changed", G_CALLBACK(chargement_cb), this);
@@ -106,6 +123,18 @@ VueWkg::~VueWkg() {
   application_.pont().oublierPage(identite_.id);
 }
 
+void VueWkg::installerCle() {
+  cleInstallee_ = cleAleatoire();
+  const char* admis[] = {motifPages_.c_str(), nullptr};
+  const std::string source =
+      scriptGlobal(identite_.fenetre, cleInstallee_) + application_.scriptsGreffons();
+  const Possede<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr));
+  webkit_user_content_manager_remove_all_scripts(contenu_.get());
+  webkit_user_content_manager_add_script(contenu_.get(), script.get());
+}
+
 void VueWkg::charger(const std::string& adresse) {
   webkit_web_view_load_uri(vue_.get(), adresse.c_str());
 }
@@ -113,8 +142,12 @@ void VueWkg::charger(const std::string& adresse) {
 void VueWkg::chargement_cb(WebKitWebView*, WebKitLoadEvent evenement, gpointer donnee) {
   if (evenement != WEBKIT_LOAD_COMMITTED) return;
   auto* soi = static_cast<VueWkg*>(donnee);
-  // A new page: what the old one listened to and held dies with it.
+  // A new page: what the old one listened to and held dies with it. Its global was made,
+  // during the commit and before the web process heard anything more from here, with the
+  // key installed until now; the next page gets a new one.
   soi->application_.pont().oublierPage(soi->identite_.id);
+  soi->identite_.cle = soi->cleInstallee_;
+  soi->installerCle();
   const auto generation = ++soi->generation_;
   std::weak_ptr<VueWkg*> faible = soi->vivante_;
   auto* application = &soi->application_;

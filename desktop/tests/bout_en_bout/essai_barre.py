@@ -33,11 +33,13 @@ fetch(arguments[0]).then(async r => {
        corps: new TextDecoder().decode(octets), octets: octets.byteLength});
 }).catch(e => fin({erreur: String(e)}));"""
 
-# Sends a raw bridge call; arguments: command, args, key (null: the global's).
+# Sends a bridge call; arguments: command, args, key (null: through the global, which adds
+# the top frame's key; else a raw request with that key).
 APPEL = """const fin = arguments[arguments.length - 1];
 const [cmd, args, cle] = arguments;
-fetch('ipc://localhost/' + encodeURIComponent(cmd), {method: 'POST', headers: {'Content-Type': 'text/plain'},
-  body: JSON.stringify({cmd, cle: cle === null ? window.__TARVANE_BUREAU__.cle : cle, args})})
+(cle === null ? window.__TARVANE_BUREAU__.invoquer(cmd, args)
+ : fetch('ipc://localhost/' + encodeURIComponent(cmd), {method: 'POST', headers: {'Content-Type': 'text/plain'},
+         body: JSON.stringify({cmd, cle, args})}))
   .then(async r => fin({statut: r.status, corps: await r.text()}))
   .catch(e => fin({erreur: String(e)}));"""
 
@@ -189,10 +191,13 @@ class Barre(EssaiPage):
             const b = window.__TARVANE_BUREAU__;
             const f = document.createElement('iframe');
             f.src = '/version.json';
-            f.onload = () => fin({gele: Object.isFrozen(b), fenetre: b.fenetre, cle: b.cle.length,
+            f.onload = () => fin({gele: Object.isFrozen(b), fenetre: b.fenetre,
+                                  proprietes: Object.getOwnPropertyNames(b).sort(),
                                   cadre: f.contentWindow.__TARVANE_BUREAU__ === undefined});
             document.body.appendChild(f);""")
-        self.assertEqual(r, {"gele": True, "fenetre": "main", "cle": 64, "cadre": True})
+        # The key is no property of the global: only its `invoquer` knows it.
+        self.assertEqual(r, {"gele": True, "fenetre": "main", "cadre": True,
+                             "proprietes": ["enregistrer", "fenetre", "invoquer", "recevoir", "retirer"]})
 
     def test_le_pont_refuse_ce_qui_n_est_pas_accorde(self):
         # The checker's wording is its own; a refusal is a 400 that names the command.

@@ -8,6 +8,46 @@ from commun import Environnement, PiloteWeb, appeler, installer_enregistreur, ou
 
 PROGRAMME = sys.argv[1] if len(sys.argv) > 1 else None
 
+# Run inside a frame of the page's origin: looks for the key on the top frame's global, spies
+# on the top frame's fetch, JSON and object prototype while the global sends a call, then
+# tries its own requests with guessed keys.
+ESPIONNER_LE_HAUT = """
+  const fini = arguments[0];
+  const haut = window.parent;
+  const global = haut.__TARVANE_BUREAU__;
+  const vus = [];
+  const texte = JSON.stringify;
+  const fetchDuHaut = haut.fetch;
+  const jsonDuHaut = haut.JSON.stringify;
+  const MEMBRES = ['toJSON', 'body', 'headers', 'signal', 'credentials', 'mode', 'cache', 'redirect',
+                   'referrer', 'referrerPolicy', 'integrity', 'keepalive', 'window', 'priority', 'duplex'];
+  haut.fetch = (adresse, init) => { vus.push(texte(init)); return fetchDuHaut(adresse, init); };
+  haut.JSON.stringify = (...a) => { const t = jsonDuHaut(...a); vus.push(t); return t; };
+  for (const nom of MEMBRES)
+    haut.Object.defineProperty(haut.Object.prototype, nom, {configurable: true,
+      get() { vus.push(texte(Object.entries(this))); return undefined; }});
+  const remettre = () => {
+    for (const nom of MEMBRES) delete haut.Object.prototype[nom];
+    haut.fetch = fetchDuHaut;
+    haut.JSON.stringify = jsonDuHaut;
+  };
+  (async () => {
+    try {
+      await global.invoquer('plugin:window|is_visible', new haut.Object());
+    } finally {
+      remettre();
+    }
+    const cles = Object.getOwnPropertyNames(global).filter((n) => typeof global[n] === 'string' && global[n] !== 'main');
+    const propres = [];
+    for (const cle of ['', 'devine', '0'.repeat(64)]) {
+      const r = await fetch('ipc://localhost/x', {method: 'POST', headers: {'Content-Type': 'text/plain'},
+          body: JSON.stringify({cmd: 'plugin:window|is_visible', cle, args: {}})});
+      propres.push(r.status + ' ' + await r.text());
+    }
+    fini({origine: self.origin, cles, vus, propres});
+  })();
+"""
+
 # Posts three malformed bridge requests in turn; answers what came back for each.
 POSTER_MAL_FORMES = """
   const [mode, fini] = arguments;
@@ -109,9 +149,9 @@ class Acces(unittest.TestCase):
                     self.assertIn(commande, reponse["texte"])
                     self.assertIn("other than the top frame", reponse["texte"])
 
-                # A frame of another origin (an opaque one, sandboxed), even holding the key,
-                # is granted nothing: the release page is not opened from there.
-                cle = pilote.executer("return window.__TARVANE_BUREAU__.cle")
+                # A frame of another origin (an opaque one, sandboxed) is granted nothing: the
+                # release page is not opened from there.
+                cle = "0" * 64
                 pilote.executer_async("""
                   const fini = arguments[0];
                   const cadre = document.createElement('iframe');
@@ -145,6 +185,37 @@ class Acces(unittest.TestCase):
                 finally:
                     pilote._http("POST", f"/session/{pilote.session}/frame/parent", {})
                 self.assertEqual(appeler(pilote, "plugin:window|is_visible")["texte"], "true")
+
+                # An about:blank frame filled by document.write has the page's origin and reaches
+                # the top frame's objects, yet reads no key and cannot pass as the top frame with
+                # requests of its own; with the top frame's fetch, JSON and Object.prototype
+                # replaced, the global's own requests show it nothing.
+                pilote.executer("""
+                  const cadre = document.createElement('iframe');
+                  cadre.id = 'vierge';
+                  document.body.appendChild(cadre);
+                  cadre.contentDocument.open();
+                  cadre.contentDocument.write('<!doctype html><p>vierge</p>');
+                  cadre.contentDocument.close();
+                """)
+                element = pilote._http("POST", f"/session/{pilote.session}/element",
+                                       {"using": "css selector", "value": "#vierge"})["value"]
+                pilote._http("POST", f"/session/{pilote.session}/frame", {"id": element})
+                try:
+                    vierge = pilote.executer_async(ESPIONNER_LE_HAUT)
+                finally:
+                    pilote._http("POST", f"/session/{pilote.session}/frame/parent", {})
+                self.assertEqual(vierge["origine"], "tarvane://localhost")
+                self.assertEqual(vierge["cles"], [])
+                self.assertEqual([v for v in vierge["vus"] if "cle" in v], [])
+                for reponse in vierge["propres"]:
+                    self.assertEqual(reponse, "400 plugin:window|is_visible not allowed from a frame other than the top frame")
+
+                # Each page load has its own key, and the new page's global holds it.
+                for _ in range(5):
+                    pilote.executer("location.reload()")
+                    page_prete(pilote)
+                    self.assertEqual(appeler(pilote, "plugin:window|is_visible")["texte"], "true")
 
                 # A call without the top frame's key is refused too.
                 r = pilote.executer_async("""

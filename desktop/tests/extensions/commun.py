@@ -10,10 +10,7 @@ from harnais import Environnement, PiloteWeb, attendre  # noqa: E402,F401
 # Calls one bridge command from the page's top frame, exactly as the page's bridge does.
 APPEL = """
 const [commande, args, fini] = arguments;
-const bureau = window.__TARVANE_BUREAU__;
-fetch('ipc://localhost/' + encodeURIComponent(commande), {
-  method: 'POST', headers: {'Content-Type': 'text/plain'},
-  body: JSON.stringify({cmd: commande, cle: bureau.cle, args})})
+window.__TARVANE_BUREAU__.invoquer(commande, args)
   .then(async r => fini({ok: r.ok, texte: await r.text()}))
   .catch(e => fini({ok: false, texte: 'fetch: ' + e}));
 """

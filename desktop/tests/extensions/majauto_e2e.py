@@ -30,9 +30,7 @@ const bureau = window.__TARVANE_BUREAU__;
 const evenements = [];
 const canal = bureau.enregistrer((index, message) => evenements.push([index, message]));
 const commande = 'plugin:updater|download_and_install';
-fetch('ipc://localhost/' + encodeURIComponent(commande), {method: 'POST',
-      headers: {'Content-Type': 'text/plain'},
-      body: JSON.stringify({cmd: commande, cle: bureau.cle, args: {rid, onEvent: '__CANAL__:' + canal}})})
+bureau.invoquer(commande, {rid, onEvent: '__CANAL__:' + canal})
   .then(async r => { const texte = await r.text(); setTimeout(() => fini({ok: r.ok, texte, evenements}), 300); })
   .catch(e => fini({ok: false, texte: 'fetch: ' + e, evenements}));
 """

@@ -69,27 +69,22 @@ class Ouvreur(unittest.TestCase):
                 self.assertEqual(pilote.adresse(), depart)
                 self.assertTrue(pilote.executer("return !!document.getElementById('permis')"))
 
-                # Which clicks the link script hands over (seen through the page's fetch), and
-                # which it leaves alone.
+                # Which clicks the link script hands over (it cancels their navigation; the
+                # opener's answer is seen in what opens), and which it leaves alone.
                 remis = pilote.executer("""
                   const [page] = arguments;
-                  const remis = [];
-                  const fetchOrigine = window.fetch;
-                  window.fetch = (adresse, init) => {
-                    const corps = JSON.parse(init.body);
-                    if (corps.cmd === 'plugin:opener|open_url') remis.push(corps.args.url);
-                    return fetchOrigine(adresse, init);
-                  };
                   const cliquer = (href, cible, options) => {
                     const a = document.createElement('a');
                     a.href = href;
                     if (cible !== null) a.target = cible;
                     document.body.appendChild(a);
-                    a.dispatchEvent(new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, button: 0}, options)));
+                    const suivi = a.dispatchEvent(new MouseEvent('click',
+                        Object.assign({bubbles: true, cancelable: true, button: 0}, options)));
                     a.remove();
+                    return !suivi;
                   };
                   const cas = {};
-                  const essayer = (nom, ...args) => { const avant = remis.length; cliquer(...args); cas[nom] = remis.slice(avant); };
+                  const essayer = (nom, ...args) => { cas[nom] = cliquer(...args); };
                   essayer('ctrl', page, null, {ctrlKey: true});
                   essayer('shift', page, null, {shiftKey: true});
                   essayer('mailto', 'mailto:equipe@tarvane.fr', '_blank', {});
@@ -106,14 +101,12 @@ class Ouvreur(unittest.TestCase):
                   document.head.appendChild(base);
                   essayer('base _blank', page, null, {});
                   base.remove();
-                  window.fetch = fetchOrigine;
                   return cas;
                 """, PAGE_VERSIONS)
                 self.assertEqual(remis, {
-                    "ctrl": [PAGE_VERSIONS], "shift": [PAGE_VERSIONS],
-                    "mailto": ["mailto:equipe@tarvane.fr"], "tel": ["tel:+33100000000"],
-                    "meta": [], "alt": [], "milieu": [], "sans cible": [], "autre cible": [],
-                    "javascript": [], "data": [], "base _blank": [PAGE_VERSIONS]})
+                    "ctrl": True, "shift": True, "mailto": True, "tel": True,
+                    "meta": False, "alt": False, "milieu": False, "sans cible": False, "autre cible": False,
+                    "javascript": False, "data": False, "base _blank": True})
                 # The admitted ones were opened; mailto and tel are outside the URL scope.
                 attendre(lambda: len(ouvertures(journal)) == 5, 10, message="three more openings")
                 time.sleep(0.5)

@@ -16,13 +16,24 @@ export interface Requete {
 
 export type Repondre = (appel: Appel, bureau: BureauTarvane) => { statut: number; corps: string };
 
-/** Installs `window.__TARVANE_BUREAU__` and a `fetch` that records each call and answers with `repondre`. */
+/** The key the test global adds to every call, as the native one adds its own. */
+const CLE_FACTICE = 'cle-du-haut';
+
+/**
+ * Installs `window.__TARVANE_BUREAU__`, whose `invoquer` writes each call as the native
+ * global does, and a `fetch` that records each call and answers with `repondre`.
+ */
 export function installerBureau(repondre: Repondre) {
   const rappels = new Map<number, (index: number, message: unknown) => void>();
   let suivant = 1;
   const bureau: BureauTarvane = {
     fenetre: 'main',
-    cle: 'cle-du-haut',
+    invoquer(commande, args) {
+      return fetch('ipc://localhost/' + encodeURIComponent(commande), {
+        method: 'POST',
+        body: JSON.stringify({ cmd: commande, cle: CLE_FACTICE, args }),
+      });
+    },
     enregistrer(rappel) {
       const id = suivant++;
       rappels.set(id, rappel);

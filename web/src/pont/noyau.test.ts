@@ -13,7 +13,7 @@ function installerBureau(reponses: Record<string, { statut: number; corps: strin
 describe('invoquer', () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  it('envoie la commande, la clé du cadre et les arguments, et rend le résultat', async () => {
+  it('passe la commande et les arguments au global du bureau, et rend le résultat', async () => {
     const { requetes } = installerBureau({ 'plugin:app|version': { statut: 200, corps: '"0.7.5"' } });
     await expect(invoquer<string>('plugin:app|version', { a: 1 })).resolves.toBe('0.7.5');
     expect(requetes).toEqual([

@@ -2,14 +2,16 @@
 // resource handles. Works only inside the desktop program, which injects the global
 // `window.__TARVANE_BUREAU__` into its top frame at document start.
 //
-// A call is a POST to "ipc://localhost/<command>" whose body is
-// {"cmd": "plugin:<plugin>|<command>", "cle": <the global's key>, "args": {...}};
-// the answer is the result as JSON (status 200) or the error as text (status 400).
+// The global sends each call as a POST to "ipc://localhost/<command>" whose body is
+// {"cmd": "plugin:<plugin>|<command>", "cle": <the top frame's key>, "args": {...}}; the key
+// stays inside the global. The answer is the result as JSON (status 200) or the error as
+// text (status 400).
 
 /** The desktop global, frozen by the native side. */
 export interface BureauTarvane {
   readonly fenetre: string;
-  readonly cle: string;
+  /** Sends one call to the bridge, with the top frame's key; answers the bridge's response. */
+  invoquer(commande: string, args: Record<string, unknown>): Promise<Response>;
   enregistrer(rappel: (index: number, message: unknown) => void): number;
   retirer(id: number): void;
   recevoir(id: number, index: number, message: string): void;
@@ -23,8 +25,6 @@ declare global {
   var __TARVANE_BUREAU__: BureauTarvane | undefined;
 }
 
-const ADRESSE_PONT = 'ipc://localhost/';
-
 function bureau(): BureauTarvane {
   const global = globalThis.__TARVANE_BUREAU__;
   if (!global) throw new Error('le pont du bureau est absent');
@@ -33,13 +33,7 @@ function bureau(): BureauTarvane {
 
 /** Invokes "plugin:<plugin>|<command>"; rejects with the native error text. */
 export async function invoquer<T>(commande: string, args: Record<string, unknown> = {}): Promise<T> {
-  const { cle } = bureau();
-  const reponse = await fetch(ADRESSE_PONT + encodeURIComponent(commande), {
-    method: 'POST',
-    // A plain text body keeps the request simple (no preflight).
-    headers: { 'Content-Type': 'text/plain' },
-    body: JSON.stringify({ cmd: commande, cle, args }),
-  });
+  const reponse = await bureau().invoquer(commande, args);
   const texte = await reponse.text();
   if (!reponse.ok) throw new Error(texte || `${commande} : erreur ${reponse.status}`);
   return (texte === '' ? undefined : JSON.parse(texte)) as T;

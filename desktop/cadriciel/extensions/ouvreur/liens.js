@@ -24,11 +24,8 @@
   };
 
   const ouvrir = (url) =>
-    fetch('ipc://localhost/' + encodeURIComponent(COMMANDE), {
-      method: 'POST',
-      headers: { 'Content-Type': 'text/plain' },
-      body: JSON.stringify({ cmd: COMMANDE, cle: bureau.cle, args: { url } }),
-    })
+    bureau
+      .invoquer(COMMANDE, { url })
       .then(async (reponse) => {
         if (!reponse.ok) console.error('open_url:', await reponse.text());
       })
