@@ -184,20 +184,27 @@ class GreffonMiseAJour : public ::testing::Test {
                                                                   executable);
   }
 
+  // The plugin, its commands registered on `registre`, called through `appel`.
+  std::unique_ptr<cadriciel::majauto::GreffonMiseAJour> brancher(
+      const std::filesystem::path& executable) {
+    auto g = greffon(executable);
+    EXPECT_TRUE(g->enregistrer(registre).ok());
+    return g;
+  }
+
   essai::DossierEssai dossier_;
   essai::PaireCles cles_;
   essai::Certificats certificats_;
   std::unique_ptr<essai::ServeurHttps> serveur_;
   std::filesystem::path installe_;
+  essai::FauxRegistre registre;
+  essai::FausseApplication application;
+  essai::FauxAppel appel{application};
 };
 
 TEST_F(GreffonMiseAJour, ChecksDownloadsThenInstallsTheVerifiedBytes) {
   publier("programme 0.7.6");
-  auto g = greffon(installe_);
-  essai::FauxRegistre registre;
-  ASSERT_TRUE(g->enregistrer(registre).ok());
-  essai::FausseApplication application;
-  essai::FauxAppel appel(application);
+  const auto g = brancher(installe_);
 
   const auto [ok, texte] = registre.appeler(appel, "check");
   ASSERT_TRUE(ok) << texte;
@@ -232,11 +239,7 @@ TEST_F(GreffonMiseAJour, ChecksDownloadsThenInstallsTheVerifiedBytes) {
 
 TEST_F(GreffonMiseAJour, ASystemInstallIsNotSupportedAndDownloadsNothing) {
   publier("programme 0.7.6");
-  auto g = greffon("/usr/bin/tarvane");
-  essai::FauxRegistre registre;
-  ASSERT_TRUE(g->enregistrer(registre).ok());
-  essai::FausseApplication application;
-  essai::FauxAppel appel(application);
+  const auto g = brancher("/usr/bin/tarvane");
   const auto rid = json::parse(registre.appeler(appel, "check").second)["rid"].get<std::uint32_t>();
   const auto [ok, texte] =
       registre.appeler(appel, "download_and_install", {{"rid", rid}, {"onEvent", "__CANAL__:1"}});
@@ -248,11 +251,7 @@ TEST_F(GreffonMiseAJour, ASystemInstallIsNotSupportedAndDownloadsNothing) {
 TEST_F(GreffonMiseAJour, NothingNewerAnswersNull) {
   serveur_->definir("/raw/branch/versions/latest.json",
                     {200, R"({"version": "0.7.5", "platforms": {}})", {}, {}});
-  auto g = greffon(installe_);
-  essai::FauxRegistre registre;
-  ASSERT_TRUE(g->enregistrer(registre).ok());
-  essai::FausseApplication application;
-  essai::FauxAppel appel(application);
+  const auto g = brancher(installe_);
   EXPECT_EQ(registre.appeler(appel, "check"), (std::pair<bool, std::string>{true, "null"}));
 }
 
@@ -267,11 +266,7 @@ long espaceVirtuel() {
 
 TEST_F(GreffonMiseAJour, FinishedChecksLeaveNoThreadBehind) {
   publier("programme 0.7.6");
-  auto g = greffon(installe_);
-  essai::FauxRegistre registre;
-  ASSERT_TRUE(g->enregistrer(registre).ok());
-  essai::FausseApplication application;
-  essai::FauxAppel appel(application);
+  const auto g = brancher(installe_);
   ASSERT_TRUE(registre.appeler(appel, "check").first);
   const auto avant = espaceVirtuel();
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(registre.appeler(appel, "check").first);
