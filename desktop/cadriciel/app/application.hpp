@@ -44,6 +44,13 @@ class Application {
 
   /// Absolute path of the running executable, resolved once at start-up.
   virtual const std::string& executable() const = 0;
+
+  /// Starts the program that takes this one's place (a relaunch): gives up being the
+  /// session's one program, then runs `demarrer`, and takes the place back if that fails.
+  /// The web data folder stays this process's until it ends; the new program waits for it.
+  virtual Resultat<void> ceder(const std::function<Resultat<void>()>& demarrer) {
+    return demarrer();
+  }
 };
 
 }  // namespace cadriciel

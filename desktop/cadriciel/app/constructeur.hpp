@@ -15,6 +15,10 @@ namespace cadriciel {
 /// Run once on the main thread after the loop has started and the windows exist.
 using Installation = std::function<Resultat<void>(Application&)>;
 
+/// Run on the main thread when the program is started again in the same user session while
+/// this one runs; the second process then ends with 0.
+using NouveauLancement = std::function<void(Application&)>;
+
 /// What the loop reports to the run-event callback.
 enum class EvenementExecution { pret, sortieDemandee, sortie };
 
@@ -36,6 +40,7 @@ class Constructeur {
   /// Plugins keep their registration order. A null plugin is an error at build time.
   Constructeur& greffon(std::unique_ptr<Greffon> greffon);
   Constructeur& installation(Installation installation);
+  Constructeur& nouveauLancement(NouveauLancement rappel);
 
   /// Builds the application with the context (window system, web context, bridge, plugins).
   Resultat<std::unique_ptr<ApplicationConstruite>> construire(Contexte contexte) &&;
@@ -43,6 +48,7 @@ class Constructeur {
  private:
   std::vector<std::unique_ptr<Greffon>> greffons_;
   Installation installation_;
+  NouveauLancement nouveauLancement_;
 };
 
 }  // namespace cadriciel

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "fichiers/service.hpp"
+#include "gtk/gtk.instance.hpp"
 #include "gtk/gtk.prive.hpp"
 #include "pont/message.hpp"
 #include "pont/origine.hpp"
@@ -27,9 +28,15 @@ Constructeur& Constructeur::installation(Installation installation) {
   return *this;
 }
 
+Constructeur& Constructeur::nouveauLancement(NouveauLancement rappel) {
+  nouveauLancement_ = std::move(rappel);
+  return *this;
+}
+
 Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
-  auto application = std::make_unique<gtk::ApplicationGtk>(
-      std::move(contexte), std::move(greffons_), std::move(installation_));
+  auto application =
+      std::make_unique<gtk::ApplicationGtk>(std::move(contexte), std::move(greffons_),
+                                            std::move(installation_), std::move(nouveauLancement_));
   if (auto pret = application->preparer(); !pret) return pret.erreur();
   return std::unique_ptr<ApplicationConstruite>(std::move(application));
 }
@@ -85,10 +92,11 @@ void liberer_cb(gpointer donnee) {
 }  // namespace
 
 ApplicationGtk::ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
-                               Installation installation)
+                               Installation installation, NouveauLancement nouveauLancement)
     : contexte_(std::move(contexte)),
       greffons_(std::move(greffons)),
       installation_(std::move(installation)),
+      nouveauLancement_(std::move(nouveauLancement)),
       pont_(contexte_.acces) {}
 
 ApplicationGtk::~ApplicationGtk() {
@@ -112,19 +120,32 @@ Resultat<void> ApplicationGtk::preparer() {
   for (const auto& g : greffons_) {
     if (!g) return erreur("a plugin is missing");
   }
+  const auto& identifiant = contexte_.identite.identifiant;
+  // The windows' class is the identifier, the name of the desktop entry they belong to.
+  g_set_prgname(identifiant.c_str());
+  const char* demarrage = g_getenv("DESKTOP_STARTUP_ID");  // GDK takes it out when it opens
+  const std::string idDemarrage = demarrage ? demarrage : "";
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* ecran = g_getenv("DISPLAY");
     return erreur(std::string("cannot open display ") + (ecran ? ecran : ""));
   }
+  gdk_set_program_class(identifiant.c_str());
   executable_ = executableCourant();
 
-  // The web view's data (local storage) under the user's data folder, user-only.
-  const std::string donnees =
-      std::string(g_get_user_data_dir()) + G_DIR_SEPARATOR_S + contexte_.identite.identifiant;
-  const std::string cache =
-      std::string(g_get_user_cache_dir()) + G_DIR_SEPARATOR_S + contexte_.identite.identifiant;
+  auto instance = InstanceGtk::enregistrer(identifiant, idDemarrage, [this] {
+    if (nouveauLancement_) nouveauLancement_(*this);
+  });
+  if (!instance) return instance.erreur();
+  instance_ = std::move(instance).valeur();
+  if (instance_->seconde()) return {};  // the first program shows itself; executer() ends
+
+  // The web view's data (local storage) under the user's data folder, user-only, locked for
+  // this process: a program that is ending (a relaunch) has a few seconds to let it go.
+  const std::string donnees = std::string(g_get_user_data_dir()) + G_DIR_SEPARATOR_S + identifiant;
+  const std::string cache = std::string(g_get_user_cache_dir()) + G_DIR_SEPARATOR_S + identifiant;
   if (auto r = dossierPrive(donnees); !r) return r;
   if (auto r = dossierPrive(cache); !r) return r;
+  if (auto r = instance_->verrouiller(donnees, std::chrono::seconds(10)); !r) return r;
 
   auto gestionnaire = ObjetG<WebKitWebsiteDataManager>::adopter(webkit_website_data_manager_new(
       "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr));
@@ -162,6 +183,7 @@ Resultat<void> ApplicationGtk::enregistrerGreffon(Greffon& greffon) {
 }
 
 int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
+  if (instance_->seconde()) return 0;
   rappel_ = std::move(rappel);
   boucle_principale_.reset(g_main_loop_new(nullptr, FALSE));
   surBouclePrincipale([this] { demarrer(); });
@@ -215,6 +237,8 @@ Resultat<void> ApplicationGtk::emettre(std::string_view evenement, const nlohman
 
 void ApplicationGtk::quitter(int code) {
   code_ = code;
+  // A program started from now on is the session's one (it waits for the data folder).
+  if (instance_) instance_->liberer();
   if (rappel_) rappel_(EvenementExecution::sortieDemandee);
   if (boucle_principale_) g_main_loop_quit(boucle_principale_.get());
 }
@@ -233,6 +257,13 @@ Resultat<void> ApplicationGtk::ajouterGreffon(std::unique_ptr<Greffon> greffon) 
   return {};
 }
 
+Resultat<void> ApplicationGtk::ceder(const std::function<Resultat<void>()>& demarrer) {
+  instance_->liberer();
+  auto r = demarrer();
+  if (!r) instance_->reprendre();
+  return r;
+}
+
 Resultat<void> ApplicationGtk::creerIconeBarre(DescriptionBarre description) {
   if (barre_) return erreur("the tray icon exists already");
   auto barre = BarreAyi::creer(*this, std::move(description));
@@ -240,6 +271,8 @@ Resultat<void> ApplicationGtk::creerIconeBarre(DescriptionBarre description) {
   barre_ = std::move(barre).valeur();
   return {};
 }
+
+GtkApplication* ApplicationGtk::applicationGtk() const { return instance_->application(); }
 
 VueWkg* ApplicationGtk::vueParWidget(WebKitWebView* vue) {
   for (auto& f : fenetres_) {

@@ -12,6 +12,8 @@ FenetreGtk::FenetreGtk(ApplicationGtk& application, const ConfigFenetre& config,
     : application_(application), etiquette_(config.etiquette) {
   fenetre_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(fenetre_);
+  // Gives the window the application identifier the desktop matches it to its entry by.
+  gtk_window_set_application(w, application.applicationGtk());
   gtk_window_set_title(w, config.titre.c_str());
   gtk_window_set_default_size(w, config.largeur, config.hauteur);
   gtk_window_set_resizable(w, config.redimensionnable);

@@ -36,6 +36,7 @@ inline constexpr const char* HOTE = "localhost";
 inline constexpr const char* SCHEMA_PONT = "ipc";
 
 class ApplicationGtk;
+class InstanceGtk;
 
 ObjetG<GdkPixbuf> pixbufDe(const Image& image);
 
@@ -144,7 +145,7 @@ class BarreAyi {
 class ApplicationGtk final : public Application, public ApplicationConstruite {
  public:
   ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
-                 Installation installation);
+                 Installation installation, NouveauLancement nouveauLancement);
   ~ApplicationGtk() override;
   /// Everything that can fail when the application is built.
   Resultat<void> preparer();
@@ -159,12 +160,14 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   Resultat<void> ajouterGreffon(std::unique_ptr<Greffon> greffon) override;
   Resultat<void> creerIconeBarre(DescriptionBarre description) override;
   const std::string& executable() const override { return executable_; }
+  Resultat<void> ceder(const std::function<Resultat<void>()>& demarrer) override;
 
   // ApplicationConstruite
   int executer(std::function<void(EvenementExecution)> rappel) override;
 
   // For the backend's own parts.
   WebKitWebContext* contexteWeb() const { return web_.get(); }
+  GtkApplication* applicationGtk() const;
   pont::Pont& pont() { return pont_; }
   const std::string& scriptsGreffons() const { return scriptsGreffons_; }
   VueWkg* vueParWidget(WebKitWebView* vue);
@@ -186,6 +189,8 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   Contexte contexte_;
   std::vector<std::unique_ptr<Greffon>> greffons_;
   Installation installation_;
+  NouveauLancement nouveauLancement_;
+  std::unique_ptr<InstanceGtk> instance_;  // outlives the web context and the windows
   pont::Pont pont_;
   ObjetG<WebKitWebContext> web_;
   std::vector<std::unique_ptr<FenetreGtk>> fenetres_;

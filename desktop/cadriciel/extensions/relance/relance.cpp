@@ -36,7 +36,9 @@ Resultat<void> GreffonRelance::enregistrer(pont::RegistreCommandes& registre) {
           reponse.echouer("plugin:process|restart: the program's path is unknown");
           return;
         }
-        if (auto r = demarreur_(executable_); !r) {
+        // The new program must become the session's one, not hand over to this one.
+        auto demarrer = [this] { return demarreur_(executable_); };
+        if (auto r = appel.application().ceder(demarrer); !r) {
           reponse.echouer(r.erreur().message);
           return;
         }

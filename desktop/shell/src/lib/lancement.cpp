@@ -36,6 +36,8 @@ void run() {
   if (auto ouvreur = raccords::greffonOuvreur()) constructeur.greffon(std::move(ouvreur));
   for (auto& requetes : raccords::greffonsRequetes()) constructeur.greffon(std::move(requetes));
   constructeur.installation(installer);
+  // Started again in the same session: the program already running shows its window.
+  constructeur.nouveauLancement(montrer);
 #ifdef TARVANE_ESSAIS
   if (echecForce("installation")) {
     constructeur.installation([](cadriciel::Application&) -> cadriciel::Resultat<void> {
