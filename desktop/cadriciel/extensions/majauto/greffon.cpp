@@ -32,6 +32,7 @@ struct GreffonMiseAJour::Etat {
 
   MiseAJourAuto mise_a_jour;
   std::filesystem::path executable;
+  std::string identifiant;  // the application's, which its installed files are named after
   glib::ObjetG<GCancellable> annulation;
   std::mutex verrou;
   // Running workers, and those that have finished but are not joined yet.
@@ -75,6 +76,7 @@ GreffonMiseAJour::~GreffonMiseAJour() {
 
 Resultat<void> GreffonMiseAJour::demarrer(Application& application) {
   if (etat_->executable.empty()) etat_->executable = application.executable();
+  etat_->identifiant = application.contexte().identite.identifiant;
   return {};
 }
 
@@ -150,7 +152,7 @@ Resultat<void> GreffonMiseAJour::enregistrer(pont::RegistreCommandes& registre) 
       }
       // Before downloading anything: can this installation be replaced at all?
       if (installer) {
-        if (auto possible = remplacable(etat->executable); !possible)
+        if (auto possible = remplacable(etat->executable, etat->identifiant); !possible)
           return reponse.echouer(possible.erreur().message);
       }
       if (auto libre = reserver(*c.valeur(), installer && !telecharger, commande); !libre)

@@ -83,13 +83,24 @@ Resultat<std::vector<std::uint8_t>> FichierPrive::relire() const {
   return octets;
 }
 
-Resultat<void> remplacable(const std::filesystem::path& executable) {
+Resultat<void> remplacable(const std::filesystem::path& executable, std::string_view identifiant) {
   const auto texte = executable.string();
-  // A program installed by the system's package manager is updated by it, never in place.
-  if (texte.starts_with("/usr/") || texte.starts_with("/bin/") || texte.starts_with("/sbin/"))
+  const auto paquet = [] {
     return erreur(
         "updating a program installed from a system package is not supported; "
         "install the new package instead");
+  };
+  // A program installed by the system's package manager is updated by it, never in place.
+  if (texte.starts_with("/usr/") || texte.starts_with("/bin/") || texte.starts_with("/sbin/"))
+    return paquet();
+  // Installed with its desktop entry, icons and metainfo, which name this version: replacing
+  // the program alone would leave them behind (and the package manager's records wrong).
+  if (!identifiant.empty() && executable.parent_path().filename() == "bin") {
+    const auto metainfo = executable.parent_path().parent_path() / "share" / "metainfo" /
+                          (std::string(identifiant) + ".metainfo.xml");
+    std::error_code ignore;
+    if (std::filesystem::exists(metainfo, ignore)) return paquet();
+  }
   struct stat etat {};
   if (::lstat(executable.c_str(), &etat) != 0 || !S_ISREG(etat.st_mode))
     return erreur("updating this installation is not supported: " + texte +

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "noyau/resultat.hpp"
@@ -40,8 +41,12 @@ class FichierPrive {
 };
 
 // Whether the program at `executable` is a self-contained file this user may replace.
-// An error (whose text holds "not supported") explains why not.
-Resultat<void> remplacable(const std::filesystem::path& executable);
+// An error (whose text holds "not supported") explains why not. With the application's
+// `identifiant`, a program installed with its desktop files (`<prefix>/bin/<program>` beside
+// `<prefix>/share/metainfo/<identifiant>.metainfo.xml`, as the package lays them out,
+// wherever the tree is) is not replaced either.
+Resultat<void> remplacable(const std::filesystem::path& executable,
+                           std::string_view identifiant = {});
 
 // Replaces `executable` with `octets`, atomically: a new file in the same directory with the
 // same permissions, synced, then renamed over it. On any failure the executable is untouched.

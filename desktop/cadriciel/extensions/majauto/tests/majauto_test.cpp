@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
+#include "majauto/installation.hpp"
 #include "outils_essai.hpp"
 
 namespace cadriciel::majauto {
@@ -338,6 +341,23 @@ TEST_F(MiseAJour, ASystemPackageIsNotReplacedInPlace) {
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.erreur().message.find("not supported"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(dossier));
+}
+
+TEST_F(MiseAJour, AProgramInstalledWithItsMetainfoIsNotReplacedWhereverItsTreeIs) {
+  const auto bin = dossier_->chemin() / "usr" / "bin";
+  const auto metainfo = dossier_->chemin() / "usr" / "share" / "metainfo";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(metainfo);
+  const auto programme = bin / "tarvane";
+  std::ofstream(programme) << "programme";
+  std::filesystem::permissions(programme, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(remplacable(programme, "fr.quobrane.ferrowvolets").ok());  // alone: self-contained
+
+  std::ofstream(metainfo / "fr.quobrane.ferrowvolets.metainfo.xml") << "<component/>";
+  const auto r = remplacable(programme, "fr.quobrane.ferrowvolets");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.erreur().message.find("not supported"), std::string::npos) << r.erreur().message;
+  EXPECT_TRUE(remplacable(programme, "fr.autre.programme").ok());  // another program's files
 }
 
 }  // namespace
