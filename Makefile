@@ -5,7 +5,12 @@ CONSTRUCTION ?= build/bureau
 TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all run build installer web bureau test test-bureau test-web test-navigateur verifier format serveur-test bench
+# The Debian package of the release program, built in a folder of its own.
+PAQUETS ?= build/paquet
+MAINTENEUR ?= Cobalt Wren <cobalt.wren@tarvane.fr>
+PAQUET = $(PAQUETS)/tarvane_$(shell tr -d '[:space:]' < VERSION)_$(shell dpkg --print-architecture).deb
+
+.PHONY: all run build installer web bureau paquet test test-bureau test-web test-navigateur test-paquet verifier format serveur-test bench
 
 all: build
 
@@ -26,8 +31,11 @@ build: bureau
 run: build
 	$(CONSTRUCTION)/shell/tarvane
 
+paquet: web
+	bash outils/paquet.sh $(PAQUETS)/construction $(PAQUETS) "$(MAINTENEUR)"
+
 test: build
-	$(MAKE) --no-print-directory verifier test-web test-navigateur test-bureau
+	$(MAKE) --no-print-directory verifier test-web test-navigateur test-bureau test-paquet
 
 verifier:
 	cd web && npm run check
@@ -40,6 +48,12 @@ test-navigateur:
 
 test-bureau:
 	ctest --test-dir $(CONSTRUCTION) --output-on-failure -j $(JOBS)
+
+# The package's contents, Debian's checkers, and the program unpacked from it under Xvfb.
+test-paquet: paquet
+	TARVANE_PAQUET=$(PAQUET) \
+	  TARVANE_ESSAI_MAJ=$(CONSTRUCTION)/cadriciel/extensions/bout_en_bout/tarvane-essai-maj \
+	  /usr/bin/python3 desktop/tests/paquet/essai_paquet.py
 
 # Start-to-first-paint and memory of Tarvane, a bare WebKitGTK window and Chromium --app,
 # and the sizes of the embedded table (one run, under Xvfb).

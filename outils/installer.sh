@@ -11,6 +11,7 @@ PAQUETS=(
   webkit2gtk-driver xvfb xauth xdotool x11-utils imagemagick
   dbus dbus-x11 dbus-daemon python3-gi python3-dbus gir1.2-glib-2.0
   minisign chromium openssl ca-certificates libnss3-tools
+  dpkg-dev lintian desktop-file-utils appstream xz-utils
   nodejs npm
 )
 

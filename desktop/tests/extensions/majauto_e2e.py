@@ -77,6 +77,31 @@ class Serveur:
         self.fil.join()
 
 
+def publication_d_essai(env):
+    """A certificate authority, a feed server it vouches for, the release key pair and a
+    stranger's, all made now in the environment's folder; the test program's environment
+    points at them. Answers the server."""
+    d = env.dossier
+    with open(os.path.join(d, "ext.cnf"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    executer("openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", f"{d}/ac.key", "-out", f"{d}/ac.pem", "-days", "2", "-subj", "/CN=Essai AC",
+             "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+    executer("openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", f"{d}/serveur.key", "-out", f"{d}/serveur.csr", "-subj", "/CN=127.0.0.1")
+    executer("openssl", "x509", "-req", "-in", f"{d}/serveur.csr", "-CA", f"{d}/ac.pem", "-CAkey",
+             f"{d}/ac.key", "-CAcreateserial", "-out", f"{d}/serveur.pem", "-days", "2",
+             "-extfile", f"{d}/ext.cnf")
+    for nom in ("publication", "etrangere"):
+        executer("minisign", "-G", "-W", "-f", "-p", f"{d}/{nom}.pub", "-s", f"{d}/{nom}.key")
+    serveur = Serveur(f"{d}/serveur.pem", f"{d}/serveur.key")
+    with open(f"{d}/publication.pub", "rb") as f:
+        cle = base64.b64encode(f.read()).decode()
+    env.env.update({"TARVANE_ESSAI_FLUX": serveur.adresse(CHEMIN_FLUX), "TARVANE_ESSAI_CLE": cle,
+                    "TARVANE_ESSAI_AUTORITES": f"{d}/ac.pem"})
+    return serveur
+
+
 def adopter_les_orphelins():
     """The restarted program outlives the one that started it: have it reparented to this
     test, which waits for it, rather than to a process 1 that may not."""
@@ -98,28 +123,8 @@ class MiseAJour(unittest.TestCase):
     def setUp(self):
         adopter_les_orphelins()
         self.env = Environnement().__enter__()
-        d = self.env.dossier
-        self.dossier = d
-        # Certificate authority and server certificate, made now.
-        with open(os.path.join(d, "ext.cnf"), "w") as f:
-            f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-        executer("openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                 "-keyout", f"{d}/ac.key", "-out", f"{d}/ac.pem", "-days", "2", "-subj", "/CN=Essai AC",
-                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
-        executer("openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                 "-keyout", f"{d}/serveur.key", "-out", f"{d}/serveur.csr", "-subj", "/CN=127.0.0.1")
-        executer("openssl", "x509", "-req", "-in", f"{d}/serveur.csr", "-CA", f"{d}/ac.pem", "-CAkey",
-                 f"{d}/ac.key", "-CAcreateserial", "-out", f"{d}/serveur.pem", "-days", "2",
-                 "-extfile", f"{d}/ext.cnf")
-        # The release key pair and a stranger's, made now.
-        for nom in ("publication", "etrangere"):
-            executer("minisign", "-G", "-W", "-f", "-p", f"{d}/{nom}.pub", "-s", f"{d}/{nom}.key")
-        self.serveur = Serveur(f"{d}/serveur.pem", f"{d}/serveur.key")
-        with open(f"{d}/publication.pub", "rb") as f:
-            cle = base64.b64encode(f.read()).decode()
-        self.env.env.update({"TARVANE_ESSAI_FLUX": self.serveur.adresse(CHEMIN_FLUX),
-                             "TARVANE_ESSAI_CLE": cle,
-                             "TARVANE_ESSAI_AUTORITES": f"{d}/ac.pem"})
+        self.dossier = d = self.env.dossier
+        self.serveur = publication_d_essai(self.env)
         # The installed program: a copy of the test program in a folder of its own.
         os.makedirs(f"{d}/installe")
         self.installe = f"{d}/installe/tarvane"
