@@ -62,6 +62,15 @@ class FausseApplication final : public cadriciel::Application {
   }
   cadriciel::Resultat<void> creerIconeBarre(cadriciel::DescriptionBarre) override { return {}; }
   const std::string& executable() const override { return executable_; }
+  // Whether the session's place is given up, as it is while `ceder` starts a program.
+  bool cede_ = false;
+  cadriciel::Resultat<void> ceder(
+      const std::function<cadriciel::Resultat<void>()>& demarrer) override {
+    cede_ = true;
+    auto r = demarrer();
+    cede_ = false;
+    return r;
+  }
 };
 
 // One answer, awaited from any thread.

@@ -65,19 +65,21 @@ TEST(Relance, RestartsTheProgramFromThePathGivenAtStart) {
   ASSERT_TRUE(courant.ok());
   EXPECT_EQ(courant.valeur(), std::filesystem::read_symlink("/proc/self/exe"));
 
-  std::vector<std::filesystem::path> demarres;
+  essai::FausseApplication application;
+  std::vector<std::pair<std::filesystem::path, bool>> demarres;
   cadriciel::relance::GreffonRelance greffon("/opt/tarvane/tarvane",
                                              [&](const std::filesystem::path& p) {
-                                               demarres.push_back(p);
+                                               demarres.emplace_back(p, application.cede_);
                                                return cadriciel::Resultat<void>();
                                              });
   essai::FauxRegistre registre;
   ASSERT_TRUE(greffon.enregistrer(registre).ok());
-  essai::FausseApplication application;
   essai::FauxAppel appel(application);
-  // Whatever the page sends, the path is the one resolved at start.
+  // Whatever the page sends, the path is the one resolved at start; the new program starts
+  // once this one has given up its place in the session, so that it does not hand over to it.
   EXPECT_TRUE(registre.appeler(appel, "restart", {{"path", "/bin/sh"}}).first);
-  EXPECT_EQ(demarres, std::vector<std::filesystem::path>{"/opt/tarvane/tarvane"});
+  EXPECT_EQ(demarres,
+            (std::vector<std::pair<std::filesystem::path, bool>>{{"/opt/tarvane/tarvane", true}}));
   EXPECT_EQ(application.code_, 0);
 }
 
