@@ -157,8 +157,9 @@ class Paquet(unittest.TestCase):
             publique = base64.b64encode(f.read())
         with open(self.chemin("usr/bin/tarvane"), "rb") as f:
             self.assertIn(publique, f.read())
-        # A minisign secret key file: its comment, or its key line (encrypted or not).
-        marques = [b"secret key", b"RWRTY0Iy", b"RWQAAEIy"]
+        # A minisign secret key file: its comment, or its key line (encrypted or not), written
+        # here in two parts so that this file does not hold them.
+        marques = [b"minisign encrypted " + b"secret key", b"RWRTY0" + b"Iy", b"RWQAAE" + b"Iy"]
         suivis = lancer("git", "-C", RACINE, "ls-files", "-z", check=True).stdout.split("\0")
         fichiers = [os.path.join(RACINE, f) for f in suivis if f and os.path.isfile(os.path.join(RACINE, f))]
         fichiers += [os.path.join(b, n) for b, _, ns in os.walk(self.arbre) for n in ns]
@@ -168,7 +169,7 @@ class Paquet(unittest.TestCase):
             if chemin.endswith(".gz"):
                 contenu = gzip.decompress(contenu)
             for marque in marques:
-                self.assertNotIn(marque, contenu, chemin)
+                self.assertFalse(marque in contenu, f"{chemin} holds {marque!r}")
 
     def test_le_programme_du_paquet_s_ouvre_et_passe_la_main(self):
         programme = self.chemin("usr/bin/tarvane")
