@@ -46,6 +46,15 @@ def pid_de(env, nom):
     return pid
 
 
+def fini(pid):
+    """True once the process has ended (gone, or a zombie its parent has not reaped yet)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
 def aucun_autre_element(env, delai=1.5):
     """True when no further tray item registers within `delai` seconds."""
     try:
@@ -119,22 +128,14 @@ class UnSeulProgramme(unittest.TestCase):
                 self.assertEqual(pid_de(env, proprietaire(env)), nouveau)
                 attendre(lambda: len(fenetres_visibles(env)) == 1, message="the new program's window")
                 # The old program has ended; a start now hands over to the new one.
-                attendre(lambda: not os.path.exists(f"/proc/{premier}") or
-                         open(f"/proc/{premier}/stat").read().split()[2] == "Z", message="the old program's end")
+                attendre(lambda: fini(premier), message="the old program's end")
                 code, _, erreurs = env.lancer(ESSAI).fin(20)
                 self.assertEqual(code, 0, erreurs)
                 self.assertTrue(aucun_autre_element(env))
                 self.assertEqual(pid_de(env, proprietaire(env)), nouveau)
             finally:
                 os.kill(nouveau, signal.SIGTERM)
-                for _ in range(200):
-                    try:
-                        if os.waitpid(-1, os.WNOHANG) == (0, 0):
-                            time.sleep(0.05)
-                    except ChildProcessError:
-                        break
-                    if not os.path.exists(f"/proc/{nouveau}"):
-                        break
+                attendre(lambda: os.waitpid(nouveau, os.WNOHANG)[0] == nouveau, 10, message="the new program's end")
 
     def test_deux_sessions_ne_partagent_pas_le_dossier_de_donnees(self):
         with Environnement() as premiere, Environnement(veilleur=False) as seconde:

@@ -20,7 +20,7 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 RACINE = os.path.abspath(os.path.join(ICI, "..", "..", ".."))
 sys.path.insert(0, os.path.join(ICI, "..", "bout_en_bout"))
 sys.path.insert(0, os.path.join(ICI, "..", "extensions"))
-from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+from harnais import Environnement, PiloteWeb  # noqa: E402
 from commun import appeler, page_prete  # noqa: E402
 from majauto_e2e import CHEMIN_FLUX, CHEMIN_PAQUET, TELECHARGER, publication_d_essai  # noqa: E402
 
