@@ -123,8 +123,12 @@ Resultat<void> ApplicationGtk::preparer() {
   const auto& identifiant = contexte_.identite.identifiant;
   // The windows' class is the identifier, the name of the desktop entry they belong to.
   g_set_prgname(identifiant.c_str());
-  const char* demarrage = g_getenv("DESKTOP_STARTUP_ID");  // GDK takes it out when it opens
-  const std::string idDemarrage = demarrage ? demarrage : "";
+  // Read before GDK takes them out of the environment when it opens the display.
+  const auto variable = [](const char* nom) {
+    const char* valeur = g_getenv(nom);
+    return std::string(valeur && g_utf8_validate(valeur, -1, nullptr) ? valeur : "");
+  };
+  const JetonsDemarrage demarrage{variable("DESKTOP_STARTUP_ID"), variable("XDG_ACTIVATION_TOKEN")};
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* ecran = g_getenv("DISPLAY");
     return erreur(std::string("cannot open display ") + (ecran ? ecran : ""));
@@ -132,7 +136,7 @@ Resultat<void> ApplicationGtk::preparer() {
   gdk_set_program_class(identifiant.c_str());
   executable_ = executableCourant();
 
-  auto instance = InstanceGtk::enregistrer(identifiant, idDemarrage, [this] {
+  auto instance = InstanceGtk::enregistrer(identifiant, demarrage, [this] {
     if (nouveauLancement_) nouveauLancement_(*this);
   });
   if (!instance) return instance.erreur();

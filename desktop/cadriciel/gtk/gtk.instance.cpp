@@ -40,7 +40,7 @@ void laisserALaFinDuProcessus(GtkApplication* application) {
 }  // namespace
 
 Resultat<std::unique_ptr<InstanceGtk>> InstanceGtk::enregistrer(
-    const std::string& identifiant, const std::string& demarrage,
+    const std::string& identifiant, const JetonsDemarrage& demarrage,
     std::function<void()> surActivation) {
   if (!g_application_id_is_valid(identifiant.c_str()))
     return erreur("\"" + identifiant + "\" is not a valid application identifier");
@@ -70,14 +70,17 @@ Resultat<std::unique_ptr<InstanceGtk>> InstanceGtk::enregistrer(
   return erreur("cannot reach the program already running: " + cause);
 }
 
-Resultat<void> InstanceGtk::passerLaMain(const std::string& demarrage) {
+Resultat<void> InstanceGtk::passerLaMain(const JetonsDemarrage& demarrage) {
   auto* application = G_APPLICATION(application_.get());
   GVariantBuilder donnees;
   g_variant_builder_init(&donnees, G_VARIANT_TYPE_VARDICT);
-  // The startup notification id lets the first program take the focus.
-  if (!demarrage.empty())
-    g_variant_builder_add(&donnees, "{sv}", "desktop-startup-id",
-                          g_variant_new_string(demarrage.c_str()));
+  // Under the keys GtkApplication reads them from, so that the first program may take the
+  // focus the desktop gave this start.
+  for (const auto& [cle, valeur] : {std::pair{"desktop-startup-id", &demarrage.notification},
+                                    std::pair{"activation-token", &demarrage.activation}}) {
+    if (!valeur->empty())
+      g_variant_builder_add(&donnees, "{sv}", cle, g_variant_new_string(valeur->c_str()));
+  }
   glib::ErreurG e;
   const glib::Possede<GVariant, g_variant_unref> reponse(g_dbus_connection_call_sync(
       g_application_get_dbus_connection(application), identifiant_.c_str(),

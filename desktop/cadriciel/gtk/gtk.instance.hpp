@@ -16,16 +16,23 @@
 
 namespace cadriciel::gtk {
 
+/// What the desktop gave this process to let the program it starts take the focus: the X11
+/// startup notification id and the Wayland activation token (either may be empty).
+struct JetonsDemarrage {
+  std::string notification;
+  std::string activation;
+};
+
 class InstanceGtk {
  public:
   /// Registers `identifiant` on the session bus. The first program of the session gets
   /// `surActivation` run on its main thread each time another one hands over to it; a
-  /// second one asks the first to show itself here, and gets the answer before this returns
-  /// (`demarrage`: the startup notification id the desktop gave this process, if any).
+  /// second one asks the first to show itself here, handing it `demarrage`, and gets the
+  /// answer before this returns.
   /// Without a session bus the program runs alone (the data folder's lock still keeps a
   /// second one out of it).
   static Resultat<std::unique_ptr<InstanceGtk>> enregistrer(const std::string& identifiant,
-                                                            const std::string& demarrage,
+                                                            const JetonsDemarrage& demarrage,
                                                             std::function<void()> surActivation);
   ~InstanceGtk();
   InstanceGtk(const InstanceGtk&) = delete;
@@ -50,7 +57,7 @@ class InstanceGtk {
 
  private:
   InstanceGtk() = default;
-  Resultat<void> passerLaMain(const std::string& demarrage);
+  Resultat<void> passerLaMain(const JetonsDemarrage& demarrage);
 
   glib::ObjetG<GtkApplication> application_;
   std::string identifiant_;

@@ -16,7 +16,7 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, ICI)
 sys.path.insert(0, os.path.join(ICI, "..", "extensions"))
 from gi.repository import GLib  # noqa: E402
-from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+from harnais import Environnement, Lignes, PiloteWeb, attendre  # noqa: E402
 from commun import appeler, page_prete  # noqa: E402
 
 ESSAI = os.environ["TARVANE_ESSAI"]
@@ -55,6 +55,17 @@ def fini(pid):
         return True
 
 
+def lire_appel(lignes):
+    """The text of the next method call dbus-monitor prints (its lines up to the next call)."""
+    texte = ""
+    while True:
+        try:
+            ligne = lignes.ligne(0.5)
+        except AssertionError:
+            return texte if "member=Activate" in texte else None
+        texte += ligne + "\n"
+
+
 def aucun_autre_element(env, delai=1.5):
     """True when no further tray item registers within `delai` seconds."""
     try:
@@ -88,12 +99,25 @@ class UnSeulProgramme(unittest.TestCase):
                 self.assertEqual(env.x("xprop", "-id", fenetre, "_GTK_APPLICATION_ID").strip(),
                                  f'_GTK_APPLICATION_ID(UTF8_STRING) = "{IDENTIFIANT}"')
 
+                # What the second start sends to the first, read off the bus.
+                moniteur = subprocess.Popen(
+                    ["dbus-monitor", "--address", env.adresse_bus,
+                     "type='method_call',interface='org.freedesktop.Application',member='Activate'"],
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                env.enfants.append(moniteur)
+                lignes = Lignes(moniteur.stdout)
+                attendre(lambda: "NameAcquired" in lignes.ligne(5) or None, 10, message="the bus monitor")
+                jetons = {"DESKTOP_STARTUP_ID": "essai-1_TIME4242", "XDG_ACTIVATION_TOKEN": "jeton-essai"}
                 for fois in range(2):
                     with self.subTest(fois=fois):
                         env.x("xdotool", "windowunmap", "--sync", fenetre)
                         self.assertEqual(etat_carte(env, fenetre), "IsUnMapped")
-                        code, sortie, erreurs = env.lancer(ESSAI).fin(20)
+                        code, sortie, erreurs = env.lancer(ESSAI, jetons if fois == 0 else {}).fin(20)
                         self.assertEqual((code, sortie, erreurs), (0, "", ""))
+                        appel = attendre(lambda: lire_appel(lignes), 10, message="the Activate call")
+                        attendues = ['string "desktop-startup-id"', 'string "essai-1_TIME4242"',
+                                     'string "activation-token"', 'string "jeton-essai"']
+                        self.assertEqual([l for l in attendues if l in appel], attendues if fois == 0 else [])
                         attendre(lambda: etat_carte(env, fenetre) == "IsViewable", 10,
                                  message="the first window shown again")
                         self.assertEqual(fenetres_visibles(env), [fenetre])
