@@ -123,7 +123,7 @@ Resultat<void> ApplicationGtk::preparer() {
   const auto& identifiant = contexte_.identite.identifiant;
   // The windows' class is the identifier, the name of the desktop entry they belong to.
   g_set_prgname(identifiant.c_str());
-  // Read before GDK takes them out of the environment when it opens the display.
+  // Read before GDK opens the display, which takes the startup id out of the environment.
   const auto variable = [](const char* nom) {
     const char* valeur = g_getenv(nom);
     return std::string(valeur && g_utf8_validate(valeur, -1, nullptr) ? valeur : "");
