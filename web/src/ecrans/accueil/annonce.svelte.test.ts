@@ -16,11 +16,14 @@ afterEach(() => {
 });
 
 class MagasinTemoin {
+  etat = 'disponible';
+  simulation = false;
   dispo = $state<{ version: string } | null>({ version: '0.8.0' });
   ignoree = $state<string | null>(null);
   get aAnnoncer(): boolean {
     return this.dispo !== null && this.dispo.version !== this.ignoree;
   }
+  verifier(): void {}
   ignorer(): void {
     this.ignoree = this.dispo?.version ?? null;
   }
