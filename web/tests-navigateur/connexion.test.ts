@@ -2,9 +2,9 @@
 // desktop program shows it (server address field), then as the web build.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import jsQR from 'jsqr';
 import { COMPTES_TEST } from '../serveur-test/donnees';
-import { codeTotp, codeTotpPas, empreinte, pasTotp } from '../serveur-test/outils';
+import { codeTotp, empreinte } from '../serveur-test/outils';
+import { codeFaux, lireQr } from './a2f.outils';
 import { normaliserAdresse } from '../src/serveur/api';
 import { lireStockagePage, requetesApi } from './cadre.outils';
 import { bancDesEssais, type BancDesEssais } from './essais';
@@ -22,36 +22,6 @@ async function remplirConnexion(page: Page, email: string, motDePasse: string, a
   await page.getByLabel('Adresse e-mail').fill(email);
   await page.getByLabel('Mot de passe').fill(motDePasse);
   await page.getByRole('button', { name: 'Se connecter' }).click();
-}
-
-/** A six-digit code that the server cannot take for the secret's current code. */
-function codeFaux(secret: string): string {
-  const pas = pasTotp(Date.now());
-  const proches = new Set([-2, -1, 0, 1, 2].map((d) => codeTotpPas(secret, pas + d)));
-  for (let n = 0; ; n++) {
-    const code = String(n).padStart(6, '0');
-    if (!proches.has(code)) return code;
-  }
-}
-
-/** Reads the QR code drawn on the page back into its text. */
-async function lireQr(page: Page): Promise<string | null> {
-  const image = await page.locator('.qr svg').evaluate(async (svg) => {
-    const texte = new XMLSerializer().serializeToString(svg);
-    const img = new Image();
-    img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(texte);
-    await img.decode();
-    const cote = 400;
-    const toile = document.createElement('canvas');
-    toile.width = cote;
-    toile.height = cote;
-    const ctx = toile.getContext('2d')!;
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(img, 0, 0, cote, cote);
-    return { donnees: Array.from(ctx.getImageData(0, 0, cote, cote).data), cote };
-  });
-  const lu = jsQR(Uint8ClampedArray.from(image.donnees), image.cote, image.cote);
-  return lu?.data ?? null;
 }
 
 describe('desktop sign-in against the home server', () => {
@@ -157,7 +127,7 @@ describe('desktop sign-in against the home server', () => {
       true,
     );
     await page.locator('.qr svg').waitFor();
-    expect(await lireQr(page)).toBe(uri);
+    expect(await lireQr(page, '.qr svg')).toBe(uri);
     expect((await page.locator('.secret span').allTextContents()).join('')).toBe(secret);
     expect(await page.locator('.ajout-otp').getAttribute('href')).toBe(uri);
 

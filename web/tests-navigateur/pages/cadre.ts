@@ -1,6 +1,7 @@
 // The application as the page's script starts it, for the frame's browser
 // tests, plus a handle on the stores, a way to open real sheets (the update
-// sheet among them) and the desktop shell's event module.
+// sheet among them), the desktop shell's event module, and a way to hand the
+// screens a test update store or none.
 import { mount, unmount } from 'svelte';
 import { lancerApplication } from '../../src/cadre/lancement';
 import { etat } from '../../src/etat/etat';
@@ -9,6 +10,7 @@ import Feuille from '../../src/kit/Feuille.svelte';
 import { OPTIONS_MISES_A_JOUR } from '../../src/maj/lancement';
 import { majApplication as maj } from '../../src/maj/MajApplication.svelte';
 import FeuilleMisesAJour from '../../src/maj/FeuilleMisesAJour.svelte';
+import { brancherMajEssai, sansMaj } from './majEssai.svelte';
 
 lancerApplication(undefined, OPTIONS_MISES_A_JOUR);
 
@@ -27,4 +29,6 @@ function ouvrirMisesAJour(): void {
 // The shell's event module, loaded on demand as the frame loads it (one module instance).
 const evenements = () => import('../../src/pont/evenements');
 
-Object.assign(window, { __cadre: { etat, apparence, maj, ouvrirFeuille, ouvrirMisesAJour, evenements } });
+Object.assign(window, {
+  __cadre: { etat, apparence, maj, ouvrirFeuille, ouvrirMisesAJour, evenements, brancherMajEssai, sansMaj },
+});
