@@ -373,6 +373,10 @@ class PiloteWeb:
         self.recharger(ACCUEIL_PRET, avant="localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
                                            "localStorage.setItem('fv.mode', '\"demo\"')")
 
+    def saisir(self, selecteur, texte):
+        """Types `texte` into the element, as keystrokes."""
+        self._http("POST", f"/session/{self.session}/element/{self.element(selecteur)}/value", {"text": texte})
+
     def touche(self, code):
         """Presses and releases one key (a WebDriver key code such as "\\uE00C" for Escape)."""
         self._http("POST", f"/session/{self.session}/actions", {"actions": [{
