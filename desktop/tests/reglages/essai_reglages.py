@@ -2,7 +2,7 @@
 """The settings screen in the real program's WebKitGTK window (automation build under Xvfb,
 driven through WebKitWebDriver), in the demonstration household: what the desktop program
 shows there, a theme chosen and kept, the second factor switched off and set up again, and
-an access token made, kept out of storage, and copied or kept on screen."""
+an access token made, kept out of storage and copied into the window's clipboard."""
 import os
 import sys
 import unittest
@@ -21,6 +21,11 @@ document.querySelectorAll('[data-essai]').forEach((e) => e.removeAttribute('data
 const b = [...document.querySelectorAll(portee + ' button')].find((e) => e.textContent.includes(texte));
 if (b) b.setAttribute('data-essai', '1');
 return !!b;"""
+
+# The text of the display's clipboard, as another program on it reads it.
+LIRE_PRESSE_PAPIERS = ("import sys, gi; gi.require_version('Gdk', '3.0'); gi.require_version('Gtk', '3.0'); "
+                       "from gi.repository import Gdk, Gtk; "
+                       "sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or '')")
 
 FEUILLE = "[role=dialog][aria-label=\"{}\"]"
 
@@ -106,17 +111,14 @@ class Reglages(EssaiPage):
         toast = attendre(lambda: next((t for t in self.web.executer(
             "return [...document.querySelectorAll('.toast')].map((e) => e.textContent);")
             if "Jeton copié" in t or "Copie impossible" in t), None), message="the copy's toast")
-        # The window's clipboard takes the token and the sheet closes, or it refuses and the token stays.
-        if "Jeton copié" in toast:
-            attendre(lambda: not self.present(feuille), message="the sheet closed")
-        else:
-            self.assertIn("Copie impossible", toast)
-            self.assertEqual(self.texte(feuille + " .jeton"), jeton)
-            self.web.touche(ECHAP)
+        # The window's clipboard takes the token, which reads back from it, and the sheet closes.
+        self.assertIn("Jeton copié", toast)
+        attendre(lambda: not self.present(feuille), message="the sheet closed")
+        # The page may not read the clipboard back without a user's gesture: read it on the display.
+        self.assertEqual(self.env.x("/usr/bin/python3", "-c", LIRE_PRESSE_PAPIERS), jeton)
         noms = self.web.executer("return [...document.querySelectorAll('.liste .ligne b')].map((e) => e.textContent);")
         self.assertIn("Raccourci essai", noms)
         self.assertNotIn(jeton[4:], self.web.executer("return document.documentElement.outerHTML;"))
-        print(f"copy in the window: {toast!r}", file=sys.stderr)
 
 
 if __name__ == "__main__":
