@@ -13,8 +13,6 @@ from harnais import EssaiPage, attendre  # noqa: E402
 PROGRAMME = os.environ["TARVANE_ESSAI"]
 ECHAP = "\ue00c"
 
-APPLICATION_PRETE = ("return !!document.querySelector('.cote') && !document.querySelector('.chargement');")
-
 # Marks the first button whose text holds arguments[1] inside arguments[0], for a WebDriver click.
 MARQUER = """const [portee, texte] = arguments;
 document.querySelectorAll('[data-essai]').forEach((e) => e.removeAttribute('data-essai'));
@@ -30,23 +28,24 @@ LIRE_PRESSE_PAPIERS = ("import sys, gi; gi.require_version('Gdk', '3.0'); gi.req
 FEUILLE = "[role=dialog][aria-label=\"{}\"]"
 
 
+def cliquer_bouton(web, portee, texte):
+    """Clicks, through WebDriver, the first button of `portee` whose text holds `texte`."""
+    if not web.executer(MARQUER, portee, texte):
+        raise AssertionError(f"no button {texte!r} in {portee}")
+    web.cliquer("[data-essai]")
+
+
 class Reglages(EssaiPage):
     programme = PROGRAMME
 
     @classmethod
     def preparer(cls):
-        attendre(lambda: cls.web.executer("return document.readyState === 'complete'"), message="the page")
-        cls.web.executer("localStorage.clear(); localStorage.setItem('fv.connecte', 'true');"
-                         "localStorage.setItem('fv.mode', '\"demo\"'); location.reload();")
-        attendre(lambda: cls.web.executer(APPLICATION_PRETE), 30, message="the application")
-        cls.bouton_de(cls, ".cote .liens", "Réglages")
+        cls.web.entrer_en_demonstration()
+        cliquer_bouton(cls.web, ".cote .liens", "Réglages")
         attendre(lambda: cls.web.executer("return !!document.querySelector('.colonnes')"), message="the settings")
 
     def bouton_de(self, portee, texte):
-        """Clicks, through WebDriver, the first button of `portee` whose text holds `texte`."""
-        if not self.web.executer(MARQUER, portee, texte):
-            raise AssertionError(f"no button {texte!r} in {portee}")
-        self.web.cliquer("[data-essai]")
+        cliquer_bouton(self.web, portee, texte)
 
     def texte(self, selecteur):
         return self.web.executer("const e = document.querySelector(arguments[0]); return e && e.textContent;",
