@@ -140,8 +140,11 @@ describe('settings against the home server', () => {
     await toast(page, 'Le nouveau mot de passe doit faire au moins 12 caractères.').waitFor();
     expect(nombre('POST /api/v1/moi/mot-de-passe')).toBe(0);
 
+    // The sheet holds the focus, and Escape gives it back to the row that opened it.
+    expect(await f.evaluate((d) => d.contains(document.activeElement))).toBe(true);
     await page.keyboard.press('Escape');
     await f.waitFor({ state: 'detached' });
+    await page.waitForFunction(() => document.activeElement?.textContent?.includes('Mot de passe'));
     await ligne(page, 'Mot de passe').click();
     f = feuille(page, 'Changer de mot de passe');
     expect(await f.getByLabel('Mot de passe actuel').inputValue()).toBe('');
