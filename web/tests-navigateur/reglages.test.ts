@@ -331,22 +331,56 @@ describe('settings in the demonstration', () => {
     await page.close();
   });
 
-  it('without an update store the update row opens nothing; with one it checks, and the simulation announces 0.9.0', async () => {
+  it('the update row and the demonstration trigger drive the update store and open its sheet', async () => {
     const page = await ouvrirDemo();
     const rangee = page.locator('.ligne.maj');
-    expect(await rangee.locator('small').textContent()).toBe('Rechercher une mise à jour');
     expect(await rangee.locator('b').textContent()).toBe('Site web · version 0.7.5');
+    await page.getByRole('button', { name: 'Simuler une nouvelle version' }).click();
+    await toast(page, 'Une fausse version 0.9.0 est annoncée').waitFor();
+    await page.waitForFunction(() => document.querySelector('.ligne.maj small')?.textContent === 'Version 0.9.0 disponible');
+    expect(await rangee.locator('.pastille').textContent()).toBe('Nouveau');
+    const arreter = page.getByRole('button', { name: 'Arrêter la fausse mise à jour' });
+    expect(await arreter.getAttribute('class')).toMatch(/\bactif-demo\b/);
+
+    // Announced already: the sheet opens on it without a new check.
+    const verif = () => magasin<number | null>(page, 'window.__cadre.maj.derniereVerif');
+    const avant = await verif();
+    await rangee.click();
+    const f = feuille(page, 'Mises à jour');
+    await f.getByText('Tarvane 0.9.0').waitFor();
+    expect(await verif()).toBe(avant);
+    expect(await magasin<string>(page, 'window.__cadre.maj.etat')).toBe('disponible');
+    await page.keyboard.press('Escape');
+    await f.waitFor({ state: 'detached' });
+
+    await arreter.click();
+    await page.getByRole('button', { name: 'Simuler une nouvelle version' }).waitFor();
+    expect(await magasin<boolean>(page, 'window.__cadre.maj.simulation')).toBe(false);
+    expect(erreursPage).toEqual([]);
+    await page.close();
+  });
+
+  it('without an update store the update row opens nothing; with one the row asks for a check unless one is announced', async () => {
+    const page = await ouvrirDemo();
+    const cote = page.getByRole('complementary', { name: 'Navigation principale' });
+    // The screen reads the store when it is shown: change it, then come back.
+    const revenir = async () => {
+      await cote.getByRole('button', { name: 'Accueil' }).click();
+      await allerReglages(page);
+    };
+    await page.evaluate(() => (window as unknown as { __cadre: { sansMaj: () => void } }).__cadre.sansMaj());
+    await revenir();
+    const rangee = page.locator('.ligne.maj');
+    expect(await rangee.locator('small').textContent()).toBe('Rechercher une mise à jour');
     await rangee.click();
     expect(await page.getByRole('dialog').count()).toBe(0);
     expect(await page.getByRole('button', { name: 'Simuler une nouvelle version' }).isDisabled()).toBe(true);
 
-    // The screen reads the store when it is shown: hand it over, then come back.
     await page.evaluate(() => {
       const w = window as unknown as { __cadre: { brancherMajEssai: () => unknown }; majEssai: unknown };
       w.majEssai = w.__cadre.brancherMajEssai();
     });
-    await page.getByRole('complementary', { name: 'Navigation principale' }).getByRole('button', { name: 'Accueil' }).click();
-    await allerReglages(page);
+    await revenir();
     const verifications = () =>
       page.evaluate(() => [...(window as unknown as { majEssai: { verifications: boolean[] } }).majEssai.verifications]);
     const temoin = page.locator('.feuille-maj-temoin');
