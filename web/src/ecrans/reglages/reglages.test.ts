@@ -5,7 +5,6 @@ import {
   ALPHABET_JETON,
   PARTIES_AVATAR,
   badgeProfil,
-  copierTexte,
   enregistrementJeton,
   ligneJeton,
   ligneMaj,
@@ -91,15 +90,5 @@ describe('access tokens', () => {
   it('are listed by a record that holds no token text', () => {
     expect(enregistrementJeton('', 1000)).toEqual({ id: 'j1000', nom: 'Nouveau jeton', cree: 1000, utilise: 0 });
     expect(enregistrementJeton('  Raccourci ', 5).nom).toBe('  Raccourci ');
-  });
-});
-
-describe('clipboard', () => {
-  it('says whether the text was written', async () => {
-    const ecrits: string[] = [];
-    expect(await copierTexte('fev_a', { writeText: async (t) => void ecrits.push(t) })).toBe(true);
-    expect(ecrits).toEqual(['fev_a']);
-    expect(await copierTexte('fev_b', { writeText: () => Promise.reject(new DOMException('refus', 'NotAllowedError')) })).toBe(false);
-    expect(await copierTexte('fev_c', undefined)).toBe(false);
   });
 });

@@ -108,17 +108,3 @@ export function tirerJeton(hasard: (octets: Uint8Array<ArrayBuffer>) => Uint8Arr
 export function enregistrementJeton(nom: string, maintenant: number): JetonAcces {
   return { id: 'j' + maintenant, nom: nom === '' ? 'Nouveau jeton' : nom, cree: maintenant, utilise: 0 };
 }
-
-/** Writes a text into the clipboard; false when the page has none or it refuses. */
-export async function copierTexte(
-  texte: string,
-  pressePapiers: Pick<Clipboard, 'writeText'> | undefined = globalThis.navigator?.clipboard,
-): Promise<boolean> {
-  if (!pressePapiers) return false;
-  try {
-    await pressePapiers.writeText(texte);
-    return true;
-  } catch {
-    return false;
-  }
-}
