@@ -3,8 +3,8 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
-#include <set>
 
+#include "app/demarrage.hpp"
 #include "fichiers/service.hpp"
 #include "gtk/gtk.instance.hpp"
 #include "gtk/gtk.prive.hpp"
@@ -106,17 +106,7 @@ ApplicationGtk::~ApplicationGtk() {
 }
 
 Resultat<void> ApplicationGtk::preparer() {
-  if (contexte_.fenetres.empty()) return erreur("the configuration has no window");
-  std::set<std::string> etiquettes;
-  for (const auto& f : contexte_.fenetres) {
-    if (f.etiquette.empty() || !etiquettes.insert(f.etiquette).second) {
-      return erreur("window labels must be unique and not empty");
-    }
-  }
-  if (!contexte_.fichiers && !contexte_.adresseDeveloppement) {
-    return erreur("the context holds no embedded files");
-  }
-  if (contexte_.identite.identifiant.empty()) return erreur("the configuration has no identifier");
+  if (auto r = verifierContexte(contexte_); !r) return r;
   for (const auto& g : greffons_) {
     if (!g) return erreur("a plugin is missing");
   }
@@ -168,20 +158,7 @@ Resultat<void> ApplicationGtk::preparer() {
   }
 
   for (auto& g : greffons_) {
-    if (auto r = enregistrerGreffon(*g); !r) return r;
-  }
-  return {};
-}
-
-Resultat<void> ApplicationGtk::enregistrerGreffon(Greffon& greffon) {
-  const auto nom = greffon.nom();
-  if (!pont::lireCle("plugin:" + nom + "|x")) return erreur("invalid plugin name \"" + nom + "\"");
-  auto registre = pont_.registre(nom);
-  if (auto r = greffon.enregistrer(*registre); !r) {
-    return erreur("plugin " + nom + ": " + r.erreur().message);
-  }
-  if (auto script = greffon.scriptPage(); !script.empty()) {
-    scriptsGreffons_ += "\n;" + script + "\n";
+    if (auto r = enregistrerGreffon(pont_, *g, scriptsGreffons_); !r) return r;
   }
   return {};
 }
@@ -203,19 +180,9 @@ void ApplicationGtk::demarrer() {
     if (!config.creeeAuDemarrage) continue;
     fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, prochaineVue_++));
   }
-  for (auto& g : greffons_) {
-    if (auto r = g->demarrer(*this); !r) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", r.erreur().message.c_str());
-      quitter(101);
-      return;
-    }
-  }
-  if (installation_) {
-    if (auto r = installation_(*this); !r) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", r.erreur().message.c_str());
-      quitter(101);
-      return;
-    }
+  if (!demarrerApplication(*this, greffons_, installation_)) {
+    quitter(101);
+    return;
   }
   if (rappel_) rappel_(EvenementExecution::pret);
 }
@@ -255,7 +222,7 @@ void ApplicationGtk::surBouclePrincipale(std::function<void()> tache) {
 
 Resultat<void> ApplicationGtk::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
   if (!greffon) return erreur("a plugin is missing");
-  if (auto r = enregistrerGreffon(*greffon); !r) return r;
+  if (auto r = enregistrerGreffon(pont_, *greffon, scriptsGreffons_); !r) return r;
   auto& ajoute = *greffons_.emplace_back(std::move(greffon));
   if (enCours_) return ajoute.demarrer(*this);
   return {};

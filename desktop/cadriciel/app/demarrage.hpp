@@ -1,0 +1,25 @@
+// What every backend does the same way when it assembles and starts an application.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.hpp"
+#include "app/constructeur.hpp"
+#include "pont/pont.hpp"
+
+namespace cadriciel {
+
+/// Registers the commands of `greffon` on the bridge and adds its page script, if any, to
+/// `scripts`.
+Resultat<void> enregistrerGreffon(pont::Pont& pont, Greffon& greffon, std::string& scripts);
+
+/// Once the loop runs and the windows exist: starts the plugins in their order, then runs
+/// the setup hook. On an error it writes "Failed to setup app: " and the error to the
+/// standard error stream and answers false (the backend then ends the loop with 101).
+bool demarrerApplication(Application& application,
+                         const std::vector<std::unique_ptr<Greffon>>& greffons,
+                         const Installation& installation);
+
+}  // namespace cadriciel
