@@ -1,6 +1,7 @@
 # The Windows program, cross-built beside the Linux one with mingw-w64 and tested under wine
 # (tests/windows/). Left out, with a notice, where the cross compiler or wine is missing.
 option(TARVANE_WINDOWS "Cross-build the Windows program and test it under wine" ON)
+set(TARVANE_WINDOWS_TACHES 4 CACHE STRING "Parallel jobs of the Windows build (it runs its own ninja)")
 find_program(TARVANE_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(TARVANE_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(TARVANE_WINE64 wine64)
@@ -17,6 +18,7 @@ if(TARVANE_WINDOWS AND TARVANE_MINGW_CXX AND TARVANE_WINE64)
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
       -DCADRICIEL_EMPAQUETER=$<TARGET_FILE:cadriciel-empaqueter>
       -DTARVANE_WEB_DIST=${TARVANE_WEB_DIST}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${TARVANE_WINDOWS_TACHES}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     DEPENDS cadriciel-empaqueter)

@@ -70,6 +70,7 @@ ApplicationWin32::ApplicationWin32(Contexte contexte,
       filPrincipal_(GetCurrentThreadId()) {}
 
 ApplicationWin32::~ApplicationWin32() {
+  demontage_ = true;  // the windows destroyed now end nothing
   barre_.reset();
   fenetres_.clear();
   if (cache_) DestroyWindow(cache_);
@@ -223,6 +224,7 @@ Resultat<void> ApplicationWin32::creerIconeBarre(DescriptionBarre description) {
 }
 
 void ApplicationWin32::fenetreDetruite() {
+  if (demontage_) return;
   bool reste = false;
   for (const auto& f : fenetres_) reste = reste || !f->detruite();
   if (!reste) quitter(0);

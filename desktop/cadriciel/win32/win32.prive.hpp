@@ -213,6 +213,7 @@ class ApplicationWin32 final : public Application, public ApplicationConstruite 
   std::uint32_t prochaineVue_ = 1;
   int code_ = 0;
   bool enCours_ = false;
+  bool demontage_ = false;
 };
 
 }  // namespace cadriciel::win32
