@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.hpp"
@@ -21,5 +22,26 @@ Resultat<void> enregistrerGreffon(pont::Pont& pont, Greffon& greffon, std::strin
 bool demarrerApplication(Application& application,
                          const std::vector<std::unique_ptr<Greffon>>& greffons,
                          const Installation& installation);
+
+/// The open window labelled `etiquette` among a backend's windows, or nullptr.
+template <typename FenetreSysteme>
+Fenetre* fenetreOuverte(const std::vector<std::unique_ptr<FenetreSysteme>>& fenetres,
+                        std::string_view etiquette) {
+  for (const auto& f : fenetres) {
+    if (f->etiquette() == etiquette && !f->detruite()) return f.get();
+  }
+  return nullptr;
+}
+
+/// The labels of a backend's open windows, in creation order.
+template <typename FenetreSysteme>
+std::vector<std::string> etiquettesOuvertes(
+    const std::vector<std::unique_ptr<FenetreSysteme>>& fenetres) {
+  std::vector<std::string> resultat;
+  for (const auto& f : fenetres) {
+    if (!f->detruite()) resultat.push_back(f->etiquette());
+  }
+  return resultat;
+}
 
 }  // namespace cadriciel

@@ -13,26 +13,6 @@
 
 namespace cadriciel {
 
-Constructeur::Constructeur() = default;
-Constructeur::~Constructeur() = default;
-Constructeur::Constructeur(Constructeur&&) noexcept = default;
-Constructeur& Constructeur::operator=(Constructeur&&) noexcept = default;
-
-Constructeur& Constructeur::greffon(std::unique_ptr<Greffon> greffon) {
-  greffons_.push_back(std::move(greffon));
-  return *this;
-}
-
-Constructeur& Constructeur::installation(Installation installation) {
-  installation_ = std::move(installation);
-  return *this;
-}
-
-Constructeur& Constructeur::nouveauLancement(NouveauLancement rappel) {
-  nouveauLancement_ = std::move(rappel);
-  return *this;
-}
-
 Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
   auto application =
       std::make_unique<gtk::ApplicationGtk>(std::move(contexte), std::move(greffons_),
@@ -188,18 +168,11 @@ void ApplicationGtk::demarrer() {
 }
 
 Fenetre* ApplicationGtk::fenetre(std::string_view etiquette) {
-  for (auto& f : fenetres_) {
-    if (f->etiquette() == etiquette && !f->detruite()) return f.get();
-  }
-  return nullptr;
+  return fenetreOuverte(fenetres_, etiquette);
 }
 
 std::vector<std::string> ApplicationGtk::etiquettes() const {
-  std::vector<std::string> resultat;
-  for (const auto& f : fenetres_) {
-    if (!f->detruite()) resultat.push_back(f->etiquette());
-  }
-  return resultat;
+  return etiquettesOuvertes(fenetres_);
 }
 
 Resultat<void> ApplicationGtk::emettre(std::string_view evenement, const nlohmann::json& charge) {
@@ -271,9 +244,7 @@ bool ApplicationGtk::adresseAdmise(const char* uri) const {
 }
 
 void ApplicationGtk::fenetreDetruite(FenetreGtk*) {
-  bool reste = false;
-  for (const auto& f : fenetres_) reste = reste || !f->detruite();
-  if (!reste) quitter(0);
+  if (etiquettes().empty()) quitter(0);
 }
 
 void ApplicationGtk::schema_cb(WebKitURISchemeRequest* requete, gpointer donnee) {

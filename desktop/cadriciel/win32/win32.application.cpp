@@ -8,21 +8,6 @@
 
 namespace cadriciel {
 
-Constructeur::Constructeur() = default;
-Constructeur::~Constructeur() = default;
-Constructeur::Constructeur(Constructeur&&) noexcept = default;
-Constructeur& Constructeur::operator=(Constructeur&&) noexcept = default;
-
-Constructeur& Constructeur::greffon(std::unique_ptr<Greffon> greffon) {
-  greffons_.push_back(std::move(greffon));
-  return *this;
-}
-
-Constructeur& Constructeur::installation(Installation installation) {
-  installation_ = std::move(installation);
-  return *this;
-}
-
 Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
   auto application = std::make_unique<win32::ApplicationWin32>(
       std::move(contexte), std::move(greffons_), std::move(installation_));
@@ -146,18 +131,11 @@ void ApplicationWin32::demarrer() {
 }
 
 Fenetre* ApplicationWin32::fenetre(std::string_view etiquette) {
-  for (auto& f : fenetres_) {
-    if (f->etiquette() == etiquette && !f->detruite()) return f.get();
-  }
-  return nullptr;
+  return fenetreOuverte(fenetres_, etiquette);
 }
 
 std::vector<std::string> ApplicationWin32::etiquettes() const {
-  std::vector<std::string> resultat;
-  for (const auto& f : fenetres_) {
-    if (!f->detruite()) resultat.push_back(f->etiquette());
-  }
-  return resultat;
+  return etiquettesOuvertes(fenetres_);
 }
 
 Resultat<void> ApplicationWin32::emettre(std::string_view evenement, const nlohmann::json& charge) {
@@ -225,9 +203,7 @@ Resultat<void> ApplicationWin32::creerIconeBarre(DescriptionBarre description) {
 
 void ApplicationWin32::fenetreDetruite() {
   if (demontage_) return;
-  bool reste = false;
-  for (const auto& f : fenetres_) reste = reste || !f->detruite();
-  if (!reste) quitter(0);
+  if (etiquettes().empty()) quitter(0);
 }
 
 LRESULT CALLBACK ApplicationWin32::procedureCachee(HWND fenetre, UINT message, WPARAM w, LPARAM l) {
