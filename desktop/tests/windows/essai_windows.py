@@ -14,6 +14,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bout_en_bout"))
@@ -24,6 +25,7 @@ RELEASE = os.environ["TARVANE_WINDOWS"]
 ESSAI = os.environ["TARVANE_WINDOWS_ESSAI"]
 SONDE = os.environ["TARVANE_SONDE"]
 UNITES = os.environ["TARVANE_UNITES_WINDOWS"]
+SERVEUR = os.path.join(os.path.dirname(WINE), "wineserver")
 
 SANS_VUE = {"CADRICIEL_ESSAI_SANS_VUE": "1"}
 MENU = ["Ouvrir Tarvane", None, "\u25B2 Tout monter", "\u25BC Tout descendre", None, "Quitter"]
@@ -45,15 +47,39 @@ class Wine:
                         WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")  # no Mono or Gecko to offer
         os.makedirs(self.env["WINEPREFIX"], mode=0o700)
-        self.serveur = subprocess.Popen([os.path.join(os.path.dirname(WINE), "wineserver"), "-f", "-p"],
-                                        env=self.env)
-        subprocess.run([WINE, "wineboot", "-i"], env=self.env, check=True, timeout=120,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.demarrer_serveur("-i")
         return self
 
-    def __exit__(self, *_):
-        subprocess.run([os.path.join(os.path.dirname(WINE), "wineserver"), "-k"], env=self.env)
+    def demarrer_serveur(self, *options):
+        """Starts the wineserver, then wine's own services (wineboot), their output to nowhere."""
+        self.serveur = subprocess.Popen([SERVEUR, "-f", "-p"], env=self.env)
+        subprocess.run([WINE, "wineboot", *options], env=self.env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def executer(self, *commande, delai=60):
+        """(exit code, standard output + errors) of a wine program. Its output goes to a file:
+        wine services it may start keep a pipe open long after it ends."""
+        with tempfile.TemporaryFile(dir=self.environnement.dossier) as sortie:
+            code = subprocess.run([WINE, *commande], env=self.env, stdout=sortie, stderr=subprocess.STDOUT,
+                                  timeout=delai).returncode
+            sortie.seek(0)
+            return code, sortie.read().decode(errors="replace")
+
+    def arreter_serveur(self):
+        subprocess.run([SERVEUR, "-k"], env=self.env)
         self.serveur.wait(30)
+
+    def points_par_pouce(self, valeur):
+        """Sets the screen's DPI; wine reads it when its server starts again."""
+        code, texte = self.executer("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                                    "/t", "REG_DWORD", "/d", str(valeur), "/f")
+        if code != 0:
+            raise AssertionError(f"cannot set the DPI: {texte}")
+        self.arreter_serveur()
+        self.demarrer_serveur()
+
+    def __exit__(self, *_):
+        self.arreter_serveur()
         self.environnement.__exit__(None, None, None)
         try:
             while os.waitpid(-1, os.WNOHANG)[0] > 0:
@@ -69,11 +95,10 @@ class Wine:
 
     def sonde(self, *arguments):
         """The probe's facts as a dict; fails when it could not do the action."""
-        fait = subprocess.run([WINE, SONDE, *arguments], env=self.env, capture_output=True, text=True,
-                              timeout=60)
-        if fait.returncode != 0:
-            raise AssertionError(f"probe {arguments} failed: {fait.stdout}{fait.stderr}")
-        return dict(ligne.split("=", 1) for ligne in fait.stdout.splitlines() if "=" in ligne)
+        code, texte = self.executer(SONDE, *arguments)
+        if code != 0:
+            raise AssertionError(f"probe {arguments} failed: {texte}")
+        return dict(ligne.split("=", 1) for ligne in texte.splitlines() if "=" in ligne)
 
 
 def sortie(programme):
@@ -133,6 +158,16 @@ class Windows(unittest.TestCase):
                 self.assertEqual(ressources["ProductName"], "Tarvane")
                 self.assertEqual(ressources["FileVersion"], "0.7.5")
                 self.assertEqual(ressources["ProductVersion"], "0.7.5")
+
+    def test_mise_a_l_echelle(self):
+        # The sizes are logical pixels: at 120 DPI the window and its minimum are 1.25 times larger.
+        self.wine.points_par_pouce(120)
+        self.addCleanup(self.wine.points_par_pouce, 96)
+        programme = self.demarrer()
+        self.assertEqual(self.wine.sonde("fenetre")["client"], "1375x950")
+        self.assertEqual(self.wine.sonde("reduire", "200", "200")["client"], "475x700")
+        self.wine.sonde("fermer")
+        self.assertEqual(programme.fin(30)[0], 0)
 
     def test_barre_menu_et_clics(self):
         programme = self.demarrer()
@@ -197,9 +232,8 @@ class Windows(unittest.TestCase):
                     self.assertEqual(erreurs.count("\n"), 1, erreurs)
 
     def test_unites_plateforme_libre(self):
-        fait = subprocess.run([WINE, UNITES, "--gtest_brief=1"], env=self.wine.env, capture_output=True,
-                              text=True, timeout=120)
-        self.assertEqual(fait.returncode, 0, fait.stdout + fait.stderr)
+        code, texte = self.wine.executer(UNITES, "--gtest_brief=1", delai=120)
+        self.assertEqual(code, 0, texte)
 
 
 if __name__ == "__main__":
