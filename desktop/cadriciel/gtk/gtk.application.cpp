@@ -10,6 +10,7 @@
 #include "gtk/gtk.prive.hpp"
 #include "pont/message.hpp"
 #include "pont/origine.hpp"
+#include "pont/transport.hpp"
 
 namespace cadriciel {
 
@@ -279,51 +280,29 @@ void ApplicationGtk::servirFichier(WebKitURISchemeRequest* requete) {
 void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
   VueWkg* vue = vueParWidget(webkit_uri_scheme_request_get_web_view(requete));
   SoupMessageHeaders* champs = webkit_uri_scheme_request_get_http_headers(requete);
-  const char* origineBrute = champs ? soup_message_headers_get_one(champs, "Origin") : nullptr;
-  const std::string origine = origineBrute ? origineBrute : "";
-  const std::string locale = origineLocale(contexte_.adresseDeveloppement);
-  // Only the program's own origin may read the answers.
-  const std::vector<std::pair<std::string, std::string>> cors = {
-      {"Access-Control-Allow-Origin", pont::memeOrigine(origine, locale) ? origine : locale}};
-  if (!vue) {
-    repondre(requete, 400, "text/plain", "unknown web view", cors);
-    return;
-  }
+  const char* origine = champs ? soup_message_headers_get_one(champs, "Origin") : nullptr;
   const char* methode = webkit_uri_scheme_request_get_http_method(requete);
-  if (methode && std::string_view(methode) == "OPTIONS") {
-    auto entetes = cors;
-    entetes.emplace_back("Access-Control-Allow-Methods", "POST");
-    entetes.emplace_back("Access-Control-Allow-Headers", "Content-Type");
-    repondre(requete, 204, "text/plain", "", entetes);
-    return;
-  }
-  if (!methode || std::string_view(methode) != "POST") {
-    repondre(requete, 405, "text/plain", "the bridge accepts POST only", cors);
-    return;
-  }
-  std::string corps;
+  pont::RequeteTransport lue{methode ? methode : "", origine ? origine : "", ""};
   if (auto flux = ObjetG<GInputStream>::adopter(webkit_uri_scheme_request_get_http_body(requete))) {
-    char tampon[16384];
-    for (;;) {
-      const gssize lu = g_input_stream_read(flux.get(), tampon, sizeof tampon, nullptr, nullptr);
-      if (lu <= 0) break;
-      corps.append(tampon, static_cast<std::size_t>(lu));
-      if (corps.size() > pont::TAILLE_MAX_MESSAGE) break;
-    }
+    lue.corps = pont::lireCorps([&flux](char* tampon, std::size_t taille) {
+      return static_cast<std::ptrdiff_t>(
+          g_input_stream_read(flux.get(), tampon, taille, nullptr, nullptr));
+    });
   }
   auto garde = ObjetG<WebKitURISchemeRequest>::partager(requete);
-  pont::Reponse reponse([this, garde, cors](bool ok, std::string texte) {
-    auto finir = [garde, cors, ok, texte = std::move(texte)] {
-      repondre(garde.get(), ok ? 200 : 400, ok ? "application/json" : "text/plain; charset=utf-8",
-               texte, cors);
-    };
-    if (g_main_context_is_owner(g_main_context_default())) {
-      finir();
-    } else {
-      surBouclePrincipale(std::move(finir));
-    }
-  });
-  pont_.traiter(*this, vue->identite(), origine, corps, std::move(reponse));
+  pont::servir(pont_, *this, vue ? &vue->identite() : nullptr, std::move(lue),
+               origineLocale(contexte_.adresseDeveloppement),
+               [this, garde](pont::ReponseTransport reponse) {
+                 auto finir = [garde, reponse = std::move(reponse)] {
+                   repondre(garde.get(), reponse.statut, reponse.typeContenu, reponse.corps,
+                            reponse.entetes);
+                 };
+                 if (g_main_context_is_owner(g_main_context_default())) {
+                   finir();
+                 } else {
+                   surBouclePrincipale(std::move(finir));
+                 }
+               });
 }
 
 void ApplicationGtk::telechargement_cb(WebKitWebContext*, WebKitDownload* telechargement,

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/contexte.hpp"
 #include "application_factice.hpp"
 #include "pont/message.hpp"
 #include "pont/origine.hpp"
+#include "pont/transport.hpp"
 
 namespace cadriciel::pont {
 namespace {
@@ -332,6 +336,90 @@ TEST_F(PontEssai, LesGreffonsRepondentPlusTardEtGerentDesRessources) {
   const auto deuxieme = appeler(message("plugin:resources|close", {{"rid", numero}}));
   EXPECT_FALSE(deuxieme.ok);
   EXPECT_EQ(deuxieme.corps, "plugin:resources|close: unknown resource " + std::to_string(numero));
+}
+
+TEST_F(PontEssai, LeTransportRepondSelonLaMethodeEtLOrigine) {
+  const std::string ecoute =
+      message("plugin:event|listen", {{"evenement", "e"}, {"canal", "__CANAL__:1"}}).dump();
+  const std::pair<const char*, const char*> ORIGINE_PROPRE = {"Access-Control-Allow-Origin",
+                                                              "tarvane://localhost"};
+  struct Cas {
+    const char* nom;
+    bool vueConnue;
+    RequeteTransport requete;
+    int statut;
+    const char* typeContenu;
+    std::vector<std::pair<std::string, std::string>> entetes;
+  };
+  const Cas CAS[] = {
+      {"from no web view of the application",
+       false,
+       {"POST", "tarvane://localhost", ecoute},
+       400,
+       "text/plain",
+       {ORIGINE_PROPRE}},
+      {"preflight",
+       true,
+       {"OPTIONS", "tarvane://localhost", ""},
+       204,
+       "text/plain",
+       {ORIGINE_PROPRE,
+        {"Access-Control-Allow-Methods", "POST"},
+        {"Access-Control-Allow-Headers", "Content-Type"}}},
+      {"GET", true, {"GET", "tarvane://localhost", ecoute}, 405, "text/plain", {ORIGINE_PROPRE}},
+      {"no method", true, {"", "tarvane://localhost", ecoute}, 405, "text/plain", {ORIGINE_PROPRE}},
+      {"granted command",
+       true,
+       {"POST", "tarvane://localhost", ecoute},
+       200,
+       "application/json",
+       {ORIGINE_PROPRE}},
+      // Another origin is neither answered readably nor granted anything.
+      {"foreign origin",
+       true,
+       {"POST", "https://exemple.fr", ecoute},
+       400,
+       "text/plain; charset=utf-8",
+       {ORIGINE_PROPRE}},
+      {"no origin", true, {"POST", "", ecoute}, 400, "text/plain; charset=utf-8", {ORIGINE_PROPRE}},
+      {"malformed body",
+       true,
+       {"POST", "tarvane://localhost", "{"},
+       400,
+       "text/plain; charset=utf-8",
+       {ORIGINE_PROPRE}},
+  };
+  for (const auto& c : CAS) {
+    std::optional<ReponseTransport> recue;
+    servir(pont, application, c.vueConnue ? &vue : nullptr, c.requete, "tarvane://localhost",
+           [&recue](ReponseTransport r) { recue = std::move(r); });
+    ASSERT_TRUE(recue) << c.nom;
+    EXPECT_EQ(recue->statut, c.statut) << c.nom << ": " << recue->corps;
+    EXPECT_EQ(recue->typeContenu, c.typeContenu) << c.nom;
+    EXPECT_EQ(recue->entetes, c.entetes) << c.nom;
+  }
+  // Only the granted call from the program's own page reached the bridge.
+  EXPECT_EQ(pont.nombreEcouteurs(), 1u);
+}
+
+TEST(Transport, LeCorpsLuSArreteApresLaLimite) {
+  // A body that never ends is read only just past the cap, which the bridge then refuses.
+  const auto sansFin = lireCorps([](char* tampon, std::size_t taille) {
+    std::fill(tampon, tampon + taille, ' ');
+    return static_cast<std::ptrdiff_t>(taille);
+  });
+  EXPECT_GT(sansFin.size(), TAILLE_MAX_MESSAGE);
+  EXPECT_LE(sansFin.size(), TAILLE_MAX_MESSAGE + 16384);
+  EXPECT_FALSE(lireMessage(sansFin));
+  // A short body arrives whole, over as many reads as it takes.
+  std::string reste = R"({"cmd":"plugin:app|version"})";
+  const auto entier = lireCorps([&reste](char* tampon, std::size_t) {
+    if (reste.empty()) return std::ptrdiff_t{0};
+    tampon[0] = reste.front();
+    reste.erase(0, 1);
+    return std::ptrdiff_t{1};
+  });
+  EXPECT_EQ(entier, R"({"cmd":"plugin:app|version"})");
 }
 
 TEST(Reponse, SeuleLaPremiereCompte) {
