@@ -8,6 +8,8 @@
 
 #include "app/contexte.hpp"
 #include "application_factice.hpp"
+#include "noyau/alea.hpp"
+#include "pont/global.hpp"
 #include "pont/message.hpp"
 #include "pont/origine.hpp"
 #include "pont/transport.hpp"
@@ -420,6 +422,23 @@ TEST(Transport, LeCorpsLuSArreteApresLaLimite) {
     return std::ptrdiff_t{1};
   });
   EXPECT_EQ(entier, R"({"cmd":"plugin:app|version"})");
+}
+
+TEST(Global, LaFenetreEtLaCleSontDesValeursJson) {
+  // A label that would end a string or the script stays a value.
+  const std::string fenetre = "m\"a</script>in";
+  const auto script = scriptGlobal(fenetre, "0a1b");
+  const nlohmann::json valeurs = {{"fenetre", fenetre}, {"cle", "0a1b"}};
+  EXPECT_NE(script.find("const { fenetre, cle } = " + valeurs.dump() + ";"), std::string::npos);
+  EXPECT_EQ(script.find(fenetre), std::string::npos);
+}
+
+TEST(Global, ChaqueCleEstNeuve) {
+  const auto a = cleAleatoire();
+  const auto b = cleAleatoire();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+  EXPECT_NE(a, b);
 }
 
 TEST(Reponse, SeuleLaPremiereCompte) {
