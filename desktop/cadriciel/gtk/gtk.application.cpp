@@ -234,14 +234,7 @@ std::string ApplicationGtk::adresseDepart(const ConfigFenetre& config) const {
 }
 
 bool ApplicationGtk::adresseAdmise(const char* uri) const {
-  if (!uri) return false;
-  ErreurG e;
-  const Possede<GUri, g_uri_unref> lue(g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie()));
-  if (!lue || g_uri_get_userinfo(lue.get()) != nullptr) return false;
-  const char* hote = g_uri_get_host(lue.get());
-  std::string origine = std::string(g_uri_get_scheme(lue.get())) + "://" + (hote ? hote : "");
-  if (g_uri_get_port(lue.get()) > 0) origine += ":" + std::to_string(g_uri_get_port(lue.get()));
-  return pont::memeOrigine(origine, origineLocale(contexte_.adresseDeveloppement));
+  return uri && pont::adresseAdmise(uri, origineLocale(contexte_.adresseDeveloppement));
 }
 
 void ApplicationGtk::fenetreDetruite(FenetreGtk*) {

@@ -127,6 +127,32 @@ TEST(Origines, OrigineDesPagesDuProgramme) {
             "http://localhost:5173");
 }
 
+TEST(Origines, SeulesLesAdressesDuProgrammeSontAdmises) {
+  const std::pair<const char*, bool> PROGRAMME[] = {
+      {"tarvane://localhost/index.html", true},
+      {"tarvane://localhost", true},
+      {"TARVANE://LocalHost/a?b#c", true},
+      {"tarvane://localhost#x", true},
+      {"https://localhost/", false},
+      {"tarvane://localhost.exemple.fr/", false},
+      {"tarvane://moi@localhost/", false},
+      {"tarvane://localhost@exemple.fr/", false},
+      {"tarvane://localhost\\@exemple.fr/", false},
+      {"tarvane://local%68ost/", false},
+      {"tarvane://localhost:8080/", false},
+      {"tarvane:localhost/index.html", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& [adresse, admise] : PROGRAMME) {
+    EXPECT_EQ(adresseAdmise(adresse, "tarvane://localhost"), admise) << adresse;
+  }
+  // A development build's pages come from the development server, that port only.
+  EXPECT_TRUE(adresseAdmise("http://localhost:5173/src/main.ts", "http://localhost:5173"));
+  EXPECT_FALSE(adresseAdmise("http://localhost:5174/", "http://localhost:5173"));
+  EXPECT_FALSE(adresseAdmise("http://localhost/", "http://localhost:5173"));
+}
+
 /// Grants listed keys to window main, origin tarvane://localhost, top frame only.
 class ControleEssai final : public ControleAcces {
  public:
