@@ -18,7 +18,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bout_en_bout"))
-from harnais import Environnement, Programme, attendre  # noqa: E402
+from harnais import (  # noqa: E402
+    ECHECS_AU_LANCEMENT, Environnement, Programme, attendre, verifier_echec_au_lancement)
 
 WINE = os.environ["WINE64"]
 RELEASE = os.environ["TARVANE_WINDOWS"]
@@ -206,30 +207,14 @@ class Windows(unittest.TestCase):
         self.assertEqual((code, erreurs), (0, ""))
 
     def test_echecs_au_lancement(self):
-        cas = [
-            # Without a web view, the program stops at once; the switch exists in the test build only.
-            (RELEASE, {}, SANS_WEB_VIEW),
-            (RELEASE, SANS_VUE, SANS_WEB_VIEW),
-            (ESSAI, {}, SANS_WEB_VIEW),
-            (ESSAI, dict(SANS_VUE, TARVANE_ESSAI_ECHEC="contexte"),
-             "forced failure of the compiled-in context (test build)\n"
-             "the generated context failed during its creation\n"),
-            (ESSAI, dict(SANS_VUE, TARVANE_ESSAI_ECHEC="construction"),
-             "erreur au lancement de Tarvane: the context holds no embedded files\n"),
-            (ESSAI, dict(SANS_VUE, TARVANE_ESSAI_ECHEC="fil"), "unable to create thread with 8MiB stack: "),
-            (ESSAI, dict(SANS_VUE, TARVANE_ESSAI_ECHEC="installation"),
-             "Failed to setup app: forced failure of the setup hook (test build)\n"),
-        ]
+        # Without a web view the program stops at once; the switch exists in the test build only.
+        cas = [(RELEASE, {}, SANS_WEB_VIEW), (RELEASE, SANS_VUE, SANS_WEB_VIEW), (ESSAI, {}, SANS_WEB_VIEW)]
+        cas += [(ESSAI, dict(SANS_VUE, TARVANE_ESSAI_ECHEC=etape), message) for etape, message in ECHECS_AU_LANCEMENT]
         for exe, env, message in cas:
             with self.subTest(exe=os.path.basename(exe), env=env):
                 code, _, erreurs = self.wine.lancer(exe, env).fin(60)
-                erreurs = erreurs.replace("\r\n", "\n")  # a Windows program's text lines
-                self.assertEqual(code, 101)
-                if message.endswith("\n"):
-                    self.assertEqual(erreurs, message)
-                else:
-                    self.assertTrue(erreurs.startswith(message), erreurs)
-                    self.assertEqual(erreurs.count("\n"), 1, erreurs)
+                # A Windows program writes its text lines with CR LF.
+                verifier_echec_au_lancement(self, code, erreurs.replace("\r\n", "\n"), message)
 
     def test_unites_plateforme_libre(self):
         code, texte = self.wine.executer(UNITES, "--gtest_brief=1", delai=120)
