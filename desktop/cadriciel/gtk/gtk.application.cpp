@@ -2,13 +2,10 @@
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
 
-#include <cstdio>
-
 #include "app/demarrage.hpp"
 #include "fichiers/service.hpp"
 #include "gtk/gtk.instance.hpp"
 #include "gtk/gtk.prive.hpp"
-#include "pont/message.hpp"
 #include "pont/origine.hpp"
 #include "pont/transport.hpp"
 
