@@ -202,7 +202,8 @@ Resultat<void> ApplicationWin32::creerIconeBarre(DescriptionBarre description) {
 }
 
 void ApplicationWin32::fenetreDetruite() {
-  if (demontage_) return;
+  // A window that fails while it is being created (before it is listed) ends nothing either.
+  if (demontage_ || fenetres_.empty()) return;
   if (etiquettes().empty()) quitter(0);
 }
 
