@@ -9,6 +9,7 @@
 
 #include "app/image.hpp"
 #include "fichiers/table.hpp"
+#include "noyau/resultat.hpp"
 #include "pont/acces.hpp"
 
 namespace cadriciel {
@@ -65,5 +66,10 @@ struct Contexte {
 /// Origin of the program's own pages: ORIGINE_PROGRAMME, or in a development build the
 /// origin of the development address ("http://localhost:5173").
 std::string origineLocale(const std::optional<std::string>& adresseDeveloppement);
+
+/// What every backend checks before it builds an application from the context: at least
+/// one window, unique non-empty labels, embedded files (or a development address) and an
+/// identifier.
+Resultat<void> verifierContexte(const Contexte& contexte);
 
 }  // namespace cadriciel

@@ -2,36 +2,14 @@
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
 
-#include <cstdio>
-#include <set>
-
+#include "app/demarrage.hpp"
 #include "fichiers/service.hpp"
 #include "gtk/gtk.instance.hpp"
 #include "gtk/gtk.prive.hpp"
-#include "pont/message.hpp"
 #include "pont/origine.hpp"
+#include "pont/transport.hpp"
 
 namespace cadriciel {
-
-Constructeur::Constructeur() = default;
-Constructeur::~Constructeur() = default;
-Constructeur::Constructeur(Constructeur&&) noexcept = default;
-Constructeur& Constructeur::operator=(Constructeur&&) noexcept = default;
-
-Constructeur& Constructeur::greffon(std::unique_ptr<Greffon> greffon) {
-  greffons_.push_back(std::move(greffon));
-  return *this;
-}
-
-Constructeur& Constructeur::installation(Installation installation) {
-  installation_ = std::move(installation);
-  return *this;
-}
-
-Constructeur& Constructeur::nouveauLancement(NouveauLancement rappel) {
-  nouveauLancement_ = std::move(rappel);
-  return *this;
-}
 
 Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
   auto application =
@@ -106,17 +84,7 @@ ApplicationGtk::~ApplicationGtk() {
 }
 
 Resultat<void> ApplicationGtk::preparer() {
-  if (contexte_.fenetres.empty()) return erreur("the configuration has no window");
-  std::set<std::string> etiquettes;
-  for (const auto& f : contexte_.fenetres) {
-    if (f.etiquette.empty() || !etiquettes.insert(f.etiquette).second) {
-      return erreur("window labels must be unique and not empty");
-    }
-  }
-  if (!contexte_.fichiers && !contexte_.adresseDeveloppement) {
-    return erreur("the context holds no embedded files");
-  }
-  if (contexte_.identite.identifiant.empty()) return erreur("the configuration has no identifier");
+  if (auto r = verifierContexte(contexte_); !r) return r;
   for (const auto& g : greffons_) {
     if (!g) return erreur("a plugin is missing");
   }
@@ -168,20 +136,7 @@ Resultat<void> ApplicationGtk::preparer() {
   }
 
   for (auto& g : greffons_) {
-    if (auto r = enregistrerGreffon(*g); !r) return r;
-  }
-  return {};
-}
-
-Resultat<void> ApplicationGtk::enregistrerGreffon(Greffon& greffon) {
-  const auto nom = greffon.nom();
-  if (!pont::lireCle("plugin:" + nom + "|x")) return erreur("invalid plugin name \"" + nom + "\"");
-  auto registre = pont_.registre(nom);
-  if (auto r = greffon.enregistrer(*registre); !r) {
-    return erreur("plugin " + nom + ": " + r.erreur().message);
-  }
-  if (auto script = greffon.scriptPage(); !script.empty()) {
-    scriptsGreffons_ += "\n;" + script + "\n";
+    if (auto r = enregistrerGreffon(pont_, *g, scriptsGreffons_); !r) return r;
   }
   return {};
 }
@@ -203,36 +158,19 @@ void ApplicationGtk::demarrer() {
     if (!config.creeeAuDemarrage) continue;
     fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, prochaineVue_++));
   }
-  for (auto& g : greffons_) {
-    if (auto r = g->demarrer(*this); !r) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", r.erreur().message.c_str());
-      quitter(101);
-      return;
-    }
-  }
-  if (installation_) {
-    if (auto r = installation_(*this); !r) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", r.erreur().message.c_str());
-      quitter(101);
-      return;
-    }
+  if (!demarrerApplication(*this, greffons_, installation_)) {
+    quitter(101);
+    return;
   }
   if (rappel_) rappel_(EvenementExecution::pret);
 }
 
 Fenetre* ApplicationGtk::fenetre(std::string_view etiquette) {
-  for (auto& f : fenetres_) {
-    if (f->etiquette() == etiquette && !f->detruite()) return f.get();
-  }
-  return nullptr;
+  return fenetreOuverte(fenetres_, etiquette);
 }
 
 std::vector<std::string> ApplicationGtk::etiquettes() const {
-  std::vector<std::string> resultat;
-  for (const auto& f : fenetres_) {
-    if (!f->detruite()) resultat.push_back(f->etiquette());
-  }
-  return resultat;
+  return etiquettesOuvertes(fenetres_);
 }
 
 Resultat<void> ApplicationGtk::emettre(std::string_view evenement, const nlohmann::json& charge) {
@@ -255,7 +193,7 @@ void ApplicationGtk::surBouclePrincipale(std::function<void()> tache) {
 
 Resultat<void> ApplicationGtk::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
   if (!greffon) return erreur("a plugin is missing");
-  if (auto r = enregistrerGreffon(*greffon); !r) return r;
+  if (auto r = enregistrerGreffon(pont_, *greffon, scriptsGreffons_); !r) return r;
   auto& ajoute = *greffons_.emplace_back(std::move(greffon));
   if (enCours_) return ajoute.demarrer(*this);
   return {};
@@ -293,20 +231,11 @@ std::string ApplicationGtk::adresseDepart(const ConfigFenetre& config) const {
 }
 
 bool ApplicationGtk::adresseAdmise(const char* uri) const {
-  if (!uri) return false;
-  ErreurG e;
-  const Possede<GUri, g_uri_unref> lue(g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie()));
-  if (!lue || g_uri_get_userinfo(lue.get()) != nullptr) return false;
-  const char* hote = g_uri_get_host(lue.get());
-  std::string origine = std::string(g_uri_get_scheme(lue.get())) + "://" + (hote ? hote : "");
-  if (g_uri_get_port(lue.get()) > 0) origine += ":" + std::to_string(g_uri_get_port(lue.get()));
-  return pont::memeOrigine(origine, origineLocale(contexte_.adresseDeveloppement));
+  return uri && pont::adresseAdmise(uri, origineLocale(contexte_.adresseDeveloppement));
 }
 
 void ApplicationGtk::fenetreDetruite(FenetreGtk*) {
-  bool reste = false;
-  for (const auto& f : fenetres_) reste = reste || !f->detruite();
-  if (!reste) quitter(0);
+  if (etiquettes().empty()) quitter(0);
 }
 
 void ApplicationGtk::schema_cb(WebKitURISchemeRequest* requete, gpointer donnee) {
@@ -341,51 +270,29 @@ void ApplicationGtk::servirFichier(WebKitURISchemeRequest* requete) {
 void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
   VueWkg* vue = vueParWidget(webkit_uri_scheme_request_get_web_view(requete));
   SoupMessageHeaders* champs = webkit_uri_scheme_request_get_http_headers(requete);
-  const char* origineBrute = champs ? soup_message_headers_get_one(champs, "Origin") : nullptr;
-  const std::string origine = origineBrute ? origineBrute : "";
-  const std::string locale = origineLocale(contexte_.adresseDeveloppement);
-  // Only the program's own origin may read the answers.
-  const std::vector<std::pair<std::string, std::string>> cors = {
-      {"Access-Control-Allow-Origin", pont::memeOrigine(origine, locale) ? origine : locale}};
-  if (!vue) {
-    repondre(requete, 400, "text/plain", "unknown web view", cors);
-    return;
-  }
+  const char* origine = champs ? soup_message_headers_get_one(champs, "Origin") : nullptr;
   const char* methode = webkit_uri_scheme_request_get_http_method(requete);
-  if (methode && std::string_view(methode) == "OPTIONS") {
-    auto entetes = cors;
-    entetes.emplace_back("Access-Control-Allow-Methods", "POST");
-    entetes.emplace_back("Access-Control-Allow-Headers", "Content-Type");
-    repondre(requete, 204, "text/plain", "", entetes);
-    return;
-  }
-  if (!methode || std::string_view(methode) != "POST") {
-    repondre(requete, 405, "text/plain", "the bridge accepts POST only", cors);
-    return;
-  }
-  std::string corps;
+  pont::RequeteTransport lue{methode ? methode : "", origine ? origine : "", ""};
   if (auto flux = ObjetG<GInputStream>::adopter(webkit_uri_scheme_request_get_http_body(requete))) {
-    char tampon[16384];
-    for (;;) {
-      const gssize lu = g_input_stream_read(flux.get(), tampon, sizeof tampon, nullptr, nullptr);
-      if (lu <= 0) break;
-      corps.append(tampon, static_cast<std::size_t>(lu));
-      if (corps.size() > pont::TAILLE_MAX_MESSAGE) break;
-    }
+    lue.corps = pont::lireCorps([&flux](char* tampon, std::size_t taille) {
+      return static_cast<std::ptrdiff_t>(
+          g_input_stream_read(flux.get(), tampon, taille, nullptr, nullptr));
+    });
   }
   auto garde = ObjetG<WebKitURISchemeRequest>::partager(requete);
-  pont::Reponse reponse([this, garde, cors](bool ok, std::string texte) {
-    auto finir = [garde, cors, ok, texte = std::move(texte)] {
-      repondre(garde.get(), ok ? 200 : 400, ok ? "application/json" : "text/plain; charset=utf-8",
-               texte, cors);
-    };
-    if (g_main_context_is_owner(g_main_context_default())) {
-      finir();
-    } else {
-      surBouclePrincipale(std::move(finir));
-    }
-  });
-  pont_.traiter(*this, vue->identite(), origine, corps, std::move(reponse));
+  pont::servir(pont_, *this, vue ? &vue->identite() : nullptr, std::move(lue),
+               origineLocale(contexte_.adresseDeveloppement),
+               [this, garde](pont::ReponseTransport reponse) {
+                 auto finir = [garde, reponse = std::move(reponse)] {
+                   repondre(garde.get(), reponse.statut, reponse.typeContenu, reponse.corps,
+                            reponse.entetes);
+                 };
+                 if (g_main_context_is_owner(g_main_context_default())) {
+                   finir();
+                 } else {
+                   surBouclePrincipale(std::move(finir));
+                 }
+               });
 }
 
 void ApplicationGtk::telechargement_cb(WebKitWebContext*, WebKitDownload* telechargement,

@@ -184,7 +184,6 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   void servirFichier(WebKitURISchemeRequest* requete);
   void servirPont(WebKitURISchemeRequest* requete);
   void demarrer();
-  Resultat<void> enregistrerGreffon(Greffon& greffon);
 
   Contexte contexte_;
   std::vector<std::unique_ptr<Greffon>> greffons_;

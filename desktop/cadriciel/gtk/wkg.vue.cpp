@@ -1,75 +1,11 @@
 // The web view of a window: settings, navigation policy, the desktop global, and delivery
 // of channel messages to the page.
-#include <sys/random.h>
-
 #include "gtk/gtk.prive.hpp"
+#include "noyau/alea.hpp"
+#include "pont/global.hpp"
 
 namespace cadriciel::gtk {
 namespace {
-
-std::string cleAleatoire() {
-  unsigned char octets[32];
-  std::size_t lus = 0;
-  while (lus < sizeof octets) {
-    const auto n = getrandom(octets + lus, sizeof octets - lus, 0);
-    if (n > 0) lus += static_cast<std::size_t>(n);
-  }
-  static constexpr char HEXA[] = "0123456789abcdef";
-  std::string cle;
-  for (const auto o : octets) {
-    cle.push_back(HEXA[o >> 4]);
-    cle.push_back(HEXA[o & 15]);
-  }
-  return cle;
-}
-
-/// The desktop global, frozen, installed at document start in the top frame only.
-///
-/// What the top-frame key guarantees. The key is never a value any script can read: it lives
-/// in this script's closure, which only `invoquer` uses, and `invoquer` writes the request
-/// with the fetch, JSON and text functions taken here, before any script of the page runs,
-/// into an options object without a prototype; what the page or a frame puts in their place
-/// later never sees a request. Each page load gets its own key. So a request that carries it
-/// was sent by `invoquer` of the window's current top-frame page: calls made with a frame's
-/// own fetch, from any origin, an about:blank frame filled by document.write included, are
-/// refused as not from the top frame. It cannot tell who called `invoquer`: a frame of the
-/// page's own origin can reach the top frame's objects (and press its buttons), so this
-/// engine gives no way to keep such a frame from acting through the top frame. The program's
-/// pages make no such frame with content from elsewhere (the policy admits only the
-/// program's own scheme).
-std::string scriptGlobal(const std::string& fenetre, const std::string& cle) {
-  const nlohmann::json valeurs = {{"fenetre", fenetre}, {"cle", cle}};
-  return "(() => {\n"
-         "  if (Object.prototype.hasOwnProperty.call(window, '__TARVANE_BUREAU__')) return;\n"
-         "  const { fenetre, cle } = " +
-         valeurs.dump() +
-         ";\n"
-         "  const envoyer = window.fetch.bind(window);\n"
-         "  const enJson = JSON.stringify;\n"
-         "  const enTexte = String;\n"
-         "  const encoder = encodeURIComponent;\n"
-         "  const canaux = new Map();\n"
-         "  let suivant = 1;\n"
-         "  const bureau = Object.freeze({\n"
-         "    fenetre,\n"
-         "    invoquer(commande, args) {\n"
-         "      const nom = enTexte(commande);\n"
-         "      const corps = '{\"cmd\":' + enJson(nom) + ',\"cle\":\"' + cle + '\",\"args\":' +\n"
-         "        enJson(args === undefined ? null : args) + '}';\n"
-         "      return envoyer('ipc://localhost/' + encoder(nom),\n"
-         "                     { __proto__: null, method: 'POST', body: corps });\n"
-         "    },\n"
-         "    enregistrer(rappel) { const id = suivant++; canaux.set(id, rappel); return id; },\n"
-         "    retirer(id) { canaux.delete(id); },\n"
-         "    recevoir(id, index, message) {\n"
-         "      const rappel = canaux.get(id);\n"
-         "      if (rappel) rappel(index, JSON.parse(message));\n"
-         "    },\n"
-         "  });\n"
-         "  Object.defineProperty(window, '__TARVANE_BUREAU__', {\n"
-         "    value: bureau, writable: false, enumerable: false, configurable: false });\n"
-         "})();\n";
-}
 
 // Painting stays on the CPU: the page is flat 2D, and without a real GPU (virtual machines,
 // remote desktops, Xvfb) compositing through software GL measured at about twice the memory
@@ -77,15 +13,14 @@ std::string scriptGlobal(const std::string& fenetre, const std::string& cle) {
 // 36 frames a second painting on the CPU, with a first paint no later.
 ObjetG<WebKitSettings> reglages() {
   auto r = ObjetG<WebKitSettings>::adopter(webkit_settings_new());
-  g_object_set(r.get(), "javascript-can-access-clipboard", FALSE,
-               "javascript-can-open-windows-automatically", FALSE,
-               "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls",
-               FALSE, "allow-top-navigation-to-data-urls", FALSE, "allow-modal-dialogs", FALSE,
-               "enable-developer-extras", AUTOMATISATION ? TRUE : FALSE,
-               "enable-write-console-messages-to-stdout", AUTOMATISATION ? TRUE : FALSE,
-               "enable-html5-local-storage", TRUE, "enable-webrtc", FALSE, "enable-media-stream",
-               FALSE, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
-               nullptr);
+  g_object_set(
+      r.get(), "javascript-can-access-clipboard", FALSE,
+      "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
+      "allow-universal-access-from-file-urls", FALSE, "allow-top-navigation-to-data-urls", FALSE,
+      "allow-modal-dialogs", FALSE, "enable-developer-extras", AUTOMATISATION ? TRUE : FALSE,
+      "enable-write-console-messages-to-stdout", AUTOMATISATION ? TRUE : FALSE,
+      "enable-html5-local-storage", TRUE, "enable-webrtc", FALSE, "enable-media-stream", FALSE,
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   return r;
 }
 
@@ -127,7 +62,7 @@ void VueWkg::installerCle() {
   cleInstallee_ = cleAleatoire();
   const char* admis[] = {motifPages_.c_str(), nullptr};
   const std::string source =
-      scriptGlobal(identite_.fenetre, cleInstallee_) + application_.scriptsGreffons();
+      pont::scriptGlobal(identite_.fenetre, cleInstallee_) + application_.scriptsGreffons();
   const Possede<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, admis, nullptr));

@@ -71,4 +71,11 @@ bool memeOrigine(std::string_view a, std::string_view b) {
   return oa && ob && *oa == *ob;
 }
 
+bool adresseAdmise(std::string_view adresse, std::string_view origineLocale) {
+  const auto separateur = adresse.find("://");
+  if (separateur == std::string_view::npos) return false;
+  const auto fin = adresse.find_first_of("/?#", separateur + 3);
+  return memeOrigine(adresse.substr(0, fin), origineLocale);
+}
+
 }  // namespace cadriciel::pont

@@ -23,4 +23,8 @@ std::optional<Origine> lireOrigine(std::string_view texte);
 /// default ports made explicit for http and https).
 bool memeOrigine(std::string_view a, std::string_view b);
 
+/// Whether a page may be loaded from `adresse`: an absolute address whose origin is exactly
+/// `origineLocale` (no user info, nothing but a path, query or fragment after the host).
+bool adresseAdmise(std::string_view adresse, std::string_view origineLocale);
+
 }  // namespace cadriciel::pont

@@ -10,7 +10,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harnais import Environnement, attendre, port_libre  # noqa: E402
+from harnais import (  # noqa: E402
+    ECHECS_AU_LANCEMENT, Environnement, attendre, port_libre, verifier_echec_au_lancement)
 
 RELEASE = os.environ["TARVANE"]
 ESSAI = os.environ["TARVANE_ESSAI"]
@@ -42,23 +43,11 @@ class Sortie(unittest.TestCase):
             self.assertEqual(code, 0, erreurs)
 
     def test_echecs_au_lancement(self):
-        cas = [
-            ("contexte", "forced failure of the compiled-in context (test build)\n"
-                         "the generated context failed during its creation\n"),
-            ("construction", "erreur au lancement de Tarvane: the context holds no embedded files\n"),
-            ("fil", "unable to create thread with 8MiB stack: "),
-            ("installation", "Failed to setup app: forced failure of the setup hook (test build)\n"),
-        ]
         with Environnement() as env:
-            for etape, message in cas:
+            for etape, message in ECHECS_AU_LANCEMENT:
                 with self.subTest(etape=etape):
                     code, _, erreurs = fin(env.lancer(ESSAI, {"TARVANE_ESSAI_ECHEC": etape}))
-                    self.assertEqual(code, 101)
-                    if message.endswith("\n"):
-                        self.assertEqual(erreurs, message)
-                    else:
-                        self.assertTrue(erreurs.startswith(message), erreurs)
-                        self.assertEqual(erreurs.count("\n"), 1, erreurs)
+                    verifier_echec_au_lancement(self, code, erreurs, message)
                     if etape != "installation":  # the setup hook runs once the window exists
                         fenetres = subprocess.run(["xdotool", "search", "--name", "Tarvane"], env=env.env,
                                                   capture_output=True, text=True).stdout

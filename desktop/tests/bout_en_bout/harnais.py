@@ -56,6 +56,27 @@ def attendre(condition, delai=20.0, pas=0.05, message="condition"):
     raise AssertionError(f"timed out waiting for {message} (last: {dernier!r})")
 
 
+# The test build's forced start-up failures (TARVANE_ESSAI_ECHEC=<step>) and what each writes
+# to the standard error stream: the whole text, or, where the system's error follows, its start.
+ECHECS_AU_LANCEMENT = [
+    ("contexte", "forced failure of the compiled-in context (test build)\n"
+                 "the generated context failed during its creation\n"),
+    ("construction", "erreur au lancement de Tarvane: the context holds no embedded files\n"),
+    ("fil", "unable to create thread with 8MiB stack: "),
+    ("installation", "Failed to setup app: forced failure of the setup hook (test build)\n"),
+]
+
+
+def verifier_echec_au_lancement(test, code, erreurs, message):
+    """Exit code 101 and the message: the whole text, or its start and one line."""
+    test.assertEqual(code, 101)
+    if message.endswith("\n"):
+        test.assertEqual(erreurs, message)
+    else:
+        test.assertTrue(erreurs.startswith(message), erreurs)
+        test.assertEqual(erreurs.count("\n"), 1, erreurs)
+
+
 class Lignes:
     """Reads a child's output line by line with a time limit (no hidden buffering)."""
 

@@ -1,6 +1,8 @@
-// Fuzz target: request paths (decoding, fall-backs, serving), policies and origins.
+// Fuzz target: request paths (decoding, fall-backs, serving), policies, origins and page
+// address admission.
 #include <brotli/encode.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* octets, size_t taille) {
   if (politique.find("script-src") == std::string::npos) __builtin_trap();
   (void)cadriciel::pont::lireOrigine(texte);
   (void)cadriciel::pont::memeOrigine(texte, "tarvane://localhost");
+  // An admitted page address is the program's origin itself (any case), then nothing or a
+  // path, query or fragment: no user info, port or longer host gets through.
+  if (cadriciel::pont::adresseAdmise(texte, "tarvane://localhost")) {
+    constexpr std::string_view ORIGINE = "tarvane://localhost";
+    if (texte.size() < ORIGINE.size()) __builtin_trap();
+    for (std::size_t i = 0; i < ORIGINE.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(texte[i])) != ORIGINE[i]) __builtin_trap();
+    }
+    if (texte.size() > ORIGINE.size() &&
+        std::string_view("/?#").find(texte[ORIGINE.size()]) == std::string_view::npos) {
+      __builtin_trap();
+    }
+  }
   (void)typeContenu(texte);
   return 0;
 }

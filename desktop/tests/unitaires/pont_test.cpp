@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/contexte.hpp"
 #include "application_factice.hpp"
+#include "noyau/alea.hpp"
+#include "pont/global.hpp"
 #include "pont/message.hpp"
 #include "pont/origine.hpp"
+#include "pont/transport.hpp"
 
 namespace cadriciel::pont {
 namespace {
@@ -119,6 +125,32 @@ TEST(Origines, OrigineDesPagesDuProgramme) {
             "http://localhost:5173");
   EXPECT_EQ(cadriciel::origineLocale(std::string("http://localhost:5173")),
             "http://localhost:5173");
+}
+
+TEST(Origines, SeulesLesAdressesDuProgrammeSontAdmises) {
+  const std::pair<const char*, bool> PROGRAMME[] = {
+      {"tarvane://localhost/index.html", true},
+      {"tarvane://localhost", true},
+      {"TARVANE://LocalHost/a?b#c", true},
+      {"tarvane://localhost#x", true},
+      {"https://localhost/", false},
+      {"tarvane://localhost.exemple.fr/", false},
+      {"tarvane://moi@localhost/", false},
+      {"tarvane://localhost@exemple.fr/", false},
+      {"tarvane://localhost\\@exemple.fr/", false},
+      {"tarvane://local%68ost/", false},
+      {"tarvane://localhost:8080/", false},
+      {"tarvane:localhost/index.html", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& [adresse, admise] : PROGRAMME) {
+    EXPECT_EQ(adresseAdmise(adresse, "tarvane://localhost"), admise) << adresse;
+  }
+  // A development build's pages come from the development server, that port only.
+  EXPECT_TRUE(adresseAdmise("http://localhost:5173/src/main.ts", "http://localhost:5173"));
+  EXPECT_FALSE(adresseAdmise("http://localhost:5174/", "http://localhost:5173"));
+  EXPECT_FALSE(adresseAdmise("http://localhost/", "http://localhost:5173"));
 }
 
 /// Grants listed keys to window main, origin tarvane://localhost, top frame only.
@@ -332,6 +364,107 @@ TEST_F(PontEssai, LesGreffonsRepondentPlusTardEtGerentDesRessources) {
   const auto deuxieme = appeler(message("plugin:resources|close", {{"rid", numero}}));
   EXPECT_FALSE(deuxieme.ok);
   EXPECT_EQ(deuxieme.corps, "plugin:resources|close: unknown resource " + std::to_string(numero));
+}
+
+TEST_F(PontEssai, LeTransportRepondSelonLaMethodeEtLOrigine) {
+  const std::string ecoute =
+      message("plugin:event|listen", {{"evenement", "e"}, {"canal", "__CANAL__:1"}}).dump();
+  const std::pair<const char*, const char*> ORIGINE_PROPRE = {"Access-Control-Allow-Origin",
+                                                              "tarvane://localhost"};
+  struct Cas {
+    const char* nom;
+    bool vueConnue;
+    RequeteTransport requete;
+    int statut;
+    const char* typeContenu;
+    std::vector<std::pair<std::string, std::string>> entetes;
+  };
+  const Cas CAS[] = {
+      {"from no web view of the application",
+       false,
+       {"POST", "tarvane://localhost", ecoute},
+       400,
+       "text/plain",
+       {ORIGINE_PROPRE}},
+      {"preflight",
+       true,
+       {"OPTIONS", "tarvane://localhost", ""},
+       204,
+       "text/plain",
+       {ORIGINE_PROPRE,
+        {"Access-Control-Allow-Methods", "POST"},
+        {"Access-Control-Allow-Headers", "Content-Type"}}},
+      {"GET", true, {"GET", "tarvane://localhost", ecoute}, 405, "text/plain", {ORIGINE_PROPRE}},
+      {"no method", true, {"", "tarvane://localhost", ecoute}, 405, "text/plain", {ORIGINE_PROPRE}},
+      {"granted command",
+       true,
+       {"POST", "tarvane://localhost", ecoute},
+       200,
+       "application/json",
+       {ORIGINE_PROPRE}},
+      // Another origin is neither answered readably nor granted anything.
+      {"foreign origin",
+       true,
+       {"POST", "https://exemple.fr", ecoute},
+       400,
+       "text/plain; charset=utf-8",
+       {ORIGINE_PROPRE}},
+      {"no origin", true, {"POST", "", ecoute}, 400, "text/plain; charset=utf-8", {ORIGINE_PROPRE}},
+      {"malformed body",
+       true,
+       {"POST", "tarvane://localhost", "{"},
+       400,
+       "text/plain; charset=utf-8",
+       {ORIGINE_PROPRE}},
+  };
+  for (const auto& c : CAS) {
+    std::optional<ReponseTransport> recue;
+    servir(pont, application, c.vueConnue ? &vue : nullptr, c.requete, "tarvane://localhost",
+           [&recue](ReponseTransport r) { recue = std::move(r); });
+    ASSERT_TRUE(recue) << c.nom;
+    EXPECT_EQ(recue->statut, c.statut) << c.nom << ": " << recue->corps;
+    EXPECT_EQ(recue->typeContenu, c.typeContenu) << c.nom;
+    EXPECT_EQ(recue->entetes, c.entetes) << c.nom;
+  }
+  // Only the granted call from the program's own page reached the bridge.
+  EXPECT_EQ(pont.nombreEcouteurs(), 1u);
+}
+
+TEST(Transport, LeCorpsLuSArreteApresLaLimite) {
+  // A body that never ends is read only just past the cap, which the bridge then refuses.
+  const auto sansFin = lireCorps([](char* tampon, std::size_t taille) {
+    std::fill(tampon, tampon + taille, ' ');
+    return static_cast<std::ptrdiff_t>(taille);
+  });
+  EXPECT_GT(sansFin.size(), TAILLE_MAX_MESSAGE);
+  EXPECT_LE(sansFin.size(), TAILLE_MAX_MESSAGE + 16384);
+  EXPECT_FALSE(lireMessage(sansFin));
+  // A short body arrives whole, over as many reads as it takes.
+  std::string reste = R"({"cmd":"plugin:app|version"})";
+  const auto entier = lireCorps([&reste](char* tampon, std::size_t) {
+    if (reste.empty()) return std::ptrdiff_t{0};
+    tampon[0] = reste.front();
+    reste.erase(0, 1);
+    return std::ptrdiff_t{1};
+  });
+  EXPECT_EQ(entier, R"({"cmd":"plugin:app|version"})");
+}
+
+TEST(Global, LaFenetreEtLaCleSontDesValeursJson) {
+  // A label that would end a string or the script stays a value.
+  const std::string fenetre = "m\"a</script>in";
+  const auto script = scriptGlobal(fenetre, "0a1b");
+  const nlohmann::json valeurs = {{"fenetre", fenetre}, {"cle", "0a1b"}};
+  EXPECT_NE(script.find("const { fenetre, cle } = " + valeurs.dump() + ";"), std::string::npos);
+  EXPECT_EQ(script.find(fenetre), std::string::npos);
+}
+
+TEST(Global, ChaqueCleEstNeuve) {
+  const auto a = cleAleatoire();
+  const auto b = cleAleatoire();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+  EXPECT_NE(a, b);
 }
 
 TEST(Reponse, SeuleLaPremiereCompte) {

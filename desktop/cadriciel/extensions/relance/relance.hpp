@@ -9,11 +9,12 @@
 
 namespace cadriciel::relance {
 
-// The running executable's path, read once from /proc/self/exe. After the file has been
-// replaced, the same path starts the new program.
+// The running executable's path, read once (from /proc/self/exe, or GetModuleFileNameW on
+// Windows). After the file has been replaced, the same path starts the new program.
 Resultat<std::filesystem::path> executable_courant();
 
-// Starts `executable` with no argument, detached from this process.
+// Starts `executable` with no argument, detached from this process (posix.relance.cpp,
+// win32.relance.cpp).
 Resultat<void> demarrer_programme(const std::filesystem::path& executable);
 
 // The relaunch plugin ("process"): `restart` starts the program again from the path resolved

@@ -43,8 +43,10 @@ cadriciel::Resultat<cadriciel::Contexte> contexteCompile() {
   contexte.adresseDeveloppement = std::string(ADRESSE_DEVELOPPEMENT);
 #endif
   contexte.fichiers = &embarque::TABLE;
+#ifdef TARVANE_ICONE_CONTEXTE
   contexte.icone =
       cadriciel::Image{32, 32, {std::begin(embarque::ICONE_RGBA), std::end(embarque::ICONE_RGBA)}};
+#endif
   contexte.acces = raccords::controleAcces(cadriciel::origineLocale(contexte.adresseDeveloppement));
   return contexte;
 }

@@ -1,0 +1,246 @@
+// The application on Win32: the message loop, the hidden window that receives posted work
+// and the notification-area icon's messages, and the windows.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/demarrage.hpp"
+#include "win32/win32.prive.hpp"
+
+namespace cadriciel {
+
+Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
+  auto application = std::make_unique<win32::ApplicationWin32>(
+      std::move(contexte), std::move(greffons_), std::move(installation_));
+  if (auto pret = application->preparer(); !pret) return pret.erreur();
+  return std::unique_ptr<ApplicationConstruite>(std::move(application));
+}
+
+}  // namespace cadriciel
+
+namespace cadriciel::win32 {
+namespace {
+
+constexpr const wchar_t* CLASSE_CACHEE = L"cadriciel.application";
+
+std::string executableCourant() {
+  std::wstring chemin(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, chemin.data(), static_cast<DWORD>(chemin.size()));
+    if (n == 0) return {};
+    if (n < chemin.size()) {
+      chemin.resize(n);
+      return etroit(chemin);
+    }
+    chemin.resize(chemin.size() * 2);
+  }
+}
+
+/// The test build may leave the web view out, so that the window and the tray can be driven
+/// where no web view runs.
+bool vueLaisseeDeCote() {
+  if constexpr (!ESSAIS) return false;
+  const char* valeur = std::getenv("CADRICIEL_ESSAI_SANS_VUE");
+  return valeur && std::string_view(valeur) == "1";
+}
+
+}  // namespace
+
+ApplicationWin32::ApplicationWin32(Contexte contexte,
+                                   std::vector<std::unique_ptr<Greffon>> greffons,
+                                   Installation installation)
+    : contexte_(std::move(contexte)),
+      greffons_(std::move(greffons)),
+      installation_(std::move(installation)),
+      pont_(contexte_.acces),
+      filPrincipal_(GetCurrentThreadId()) {}
+
+ApplicationWin32::~ApplicationWin32() {
+  demontage_ = true;  // the windows destroyed now end nothing
+  barre_.reset();
+  fenetres_.clear();
+  if (cache_) DestroyWindow(cache_);
+}
+
+Resultat<void> ApplicationWin32::preparer() {
+  if (auto r = verifierContexte(contexte_); !r) return r;
+  for (const auto& g : greffons_) {
+    if (!g) return erreur("a plugin is missing");
+  }
+  executable_ = executableCourant();
+
+  auto vues = fabriqueVues(contexte_);
+  if (vues) {
+    vues_ = std::move(vues).valeur();
+  } else if (!vueLaisseeDeCote()) {
+    return vues.erreur();
+  }
+
+  WNDCLASSEXW classe{};
+  classe.cbSize = sizeof classe;
+  classe.lpfnWndProc = procedureCachee;
+  classe.hInstance = GetModuleHandleW(nullptr);
+  classe.lpszClassName = CLASSE_CACHEE;
+  if (!RegisterClassExW(&classe) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return erreurSysteme("cannot register the application's window class");
+  }
+  if (auto r = FenetreWin32::enregistrerClasse(); !r) return r;
+  // A hidden top-level window, not a message-only one: those miss the shell's broadcasts.
+  cache_ = CreateWindowExW(0, CLASSE_CACHEE, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), this);
+  if (!cache_) return erreurSysteme("cannot create the application's hidden window");
+  messageBarreCreee_ = RegisterWindowMessageW(L"TaskbarCreated");
+
+  for (auto& g : greffons_) {
+    if (auto r = enregistrerGreffon(pont_, *g, scriptsGreffons_); !r) return r;
+  }
+  return {};
+}
+
+int ApplicationWin32::executer(std::function<void(EvenementExecution)> rappel) {
+  rappel_ = std::move(rappel);
+  surBouclePrincipale([this] { demarrer(); });
+  enCours_ = true;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  enCours_ = false;
+  if (rappel_) rappel_(EvenementExecution::sortie);
+  return code_;
+}
+
+void ApplicationWin32::demarrer() {
+  for (const auto& config : contexte_.fenetres) {
+    if (!config.creeeAuDemarrage) continue;
+    auto fenetre = FenetreWin32::creer(*this, config, vues_.get(), prochaineVue_++);
+    if (!fenetre) {
+      std::fprintf(stderr, "erreur au lancement de %s: %s\n", contexte_.identite.produit.c_str(),
+                   fenetre.erreur().message.c_str());
+      quitter(101);
+      return;
+    }
+    fenetres_.push_back(std::move(fenetre).valeur());
+    fenetres_.back()->afficher();
+  }
+  if (!demarrerApplication(*this, greffons_, installation_)) {
+    quitter(101);
+    return;
+  }
+  if (rappel_) rappel_(EvenementExecution::pret);
+}
+
+Fenetre* ApplicationWin32::fenetre(std::string_view etiquette) {
+  return fenetreOuverte(fenetres_, etiquette);
+}
+
+std::vector<std::string> ApplicationWin32::etiquettes() const {
+  return etiquettesOuvertes(fenetres_);
+}
+
+Resultat<void> ApplicationWin32::emettre(std::string_view evenement, const nlohmann::json& charge) {
+  if constexpr (ESSAIS) {
+    // The test build tells its tests what reached the event path, web view or not.
+    std::printf("evenement %.*s %s\n", static_cast<int>(evenement.size()), evenement.data(),
+                charge.dump().c_str());
+    std::fflush(stdout);
+  }
+  return pont_.emettre(evenement, charge);
+}
+
+void ApplicationWin32::quitter(int code) {
+  if (!surFilPrincipal()) {
+    surBouclePrincipale([this, code] { quitter(code); });
+    return;
+  }
+  code_ = code;
+  if (rappel_) rappel_(EvenementExecution::sortieDemandee);
+  PostQuitMessage(code);
+}
+
+void ApplicationWin32::surBouclePrincipale(std::function<void()> tache) {
+  std::lock_guard garde(verrou_);
+  taches_.push_back(std::move(tache));
+  if (reveilPoste_) return;
+  // One wake-up message for however many tasks; if it cannot be posted, the next task
+  // tries again.
+  reveilPoste_ = PostMessageW(cache_, MESSAGE_TACHES, 0, 0) != 0;
+  if (!reveilPoste_) {
+    std::fprintf(stderr, "cannot wake the main thread: %s\n", texteErreur(GetLastError()).c_str());
+  }
+}
+
+void ApplicationWin32::executerTaches() {
+  std::deque<std::function<void()>> prises;
+  {
+    std::lock_guard garde(verrou_);
+    prises.swap(taches_);
+    reveilPoste_ = false;
+  }
+  for (auto& tache : prises) {
+    protege("a task of the main thread", 0, [&tache] {
+      tache();
+      return LRESULT{0};
+    });
+  }
+}
+
+Resultat<void> ApplicationWin32::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
+  if (!greffon) return erreur("a plugin is missing");
+  if (auto r = enregistrerGreffon(pont_, *greffon, scriptsGreffons_); !r) return r;
+  auto& ajoute = *greffons_.emplace_back(std::move(greffon));
+  if (enCours_) return ajoute.demarrer(*this);
+  return {};
+}
+
+Resultat<void> ApplicationWin32::creerIconeBarre(DescriptionBarre description) {
+  if (barre_) return erreur("the tray icon exists already");
+  auto barre = BarreWin32::creer(*this, cache_, std::move(description));
+  if (!barre) return barre.erreur();
+  barre_ = std::move(barre).valeur();
+  return {};
+}
+
+void ApplicationWin32::fenetreDetruite() {
+  // A window that fails while it is being created (before it is listed) ends nothing either.
+  if (demontage_ || fenetres_.empty()) return;
+  if (etiquettes().empty()) quitter(0);
+}
+
+LRESULT CALLBACK ApplicationWin32::procedureCachee(HWND fenetre, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(l);
+    SetWindowLongPtrW(fenetre, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+  }
+  auto* application =
+      reinterpret_cast<ApplicationWin32*>(GetWindowLongPtrW(fenetre, GWLP_USERDATA));
+  if (!application || message == WM_NCCREATE) return DefWindowProcW(fenetre, message, w, l);
+  return protege("the application's window procedure", 0,
+                 [&] { return application->traiterCache(fenetre, message, w, l); });
+}
+
+LRESULT ApplicationWin32::traiterCache(HWND fenetre, UINT message, WPARAM w, LPARAM l) {
+  if (message == MESSAGE_TACHES) {
+    executerTaches();
+    return 0;
+  }
+  if (message == MESSAGE_BARRE) {
+    if (barre_) barre_->notification(l);
+    return 0;
+  }
+  if (message == WM_COMMAND && HIWORD(w) == 0) {
+    if (barre_) barre_->commande(LOWORD(w));
+    return 0;
+  }
+  if (messageBarreCreee_ != 0 && message == messageBarreCreee_) {
+    if (barre_) barre_->ajouter();
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(fenetre, GWLP_USERDATA, 0);
+    cache_ = nullptr;
+  }
+  return DefWindowProcW(fenetre, message, w, l);
+}
+
+}  // namespace cadriciel::win32

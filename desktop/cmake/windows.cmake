@@ -1,0 +1,32 @@
+# The Windows program, cross-built beside the Linux one with mingw-w64 and tested under wine
+# (tests/windows/). Left out, with a notice, where the cross compiler or wine is missing.
+option(TARVANE_WINDOWS "Cross-build the Windows program and test it under wine" ON)
+set(TARVANE_WINDOWS_TACHES 4 CACHE STRING "Parallel jobs of the Windows build (it runs its own ninja)")
+find_program(TARVANE_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(TARVANE_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(TARVANE_WINE64 wine64)
+
+if(TARVANE_WINDOWS AND TARVANE_MINGW_CXX AND TARVANE_WINE64)
+  include(ExternalProject)
+  set(windows_binaire ${CMAKE_BINARY_DIR}/windows)
+  ExternalProject_Add(tarvane_windows
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${windows_binaire}
+    CMAKE_GENERATOR Ninja
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
+      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DCADRICIEL_EMPAQUETER=$<TARGET_FILE:cadriciel-empaqueter>
+      -DTARVANE_WEB_DIST=${TARVANE_WEB_DIST}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${TARVANE_WINDOWS_TACHES}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    DEPENDS cadriciel-empaqueter)
+
+  add_test(NAME windows-wine
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/essai_windows.py)
+  set_tests_properties(windows-wine PROPERTIES TIMEOUT 240 PROCESSORS 2 ENVIRONMENT
+    "WINE64=${TARVANE_WINE64};TARVANE_WINDOWS=${windows_binaire}/shell/tarvane.exe;TARVANE_WINDOWS_ESSAI=${windows_binaire}/shell/tarvane-essai.exe;TARVANE_SONDE=${windows_binaire}/tests/windows/sonde.exe;TARVANE_UNITES_WINDOWS=${windows_binaire}/tests/windows/essais-unitaires.exe")
+else()
+  message(STATUS "Windows program left out: needs x86_64-w64-mingw32-g++-posix and wine64 (outils/installer.sh)")
+endif()

@@ -1,0 +1,225 @@
+#!/usr/bin/python3
+"""The Windows program under wine, on an Xvfb display of its own (bout_en_bout/harnais.py),
+in a private wine prefix made once for the whole file: the window's title, size and limits,
+the executable's icon group, version block and manifest, the notification-area icon and its
+menu, where the menu's choices go, how the program ends (0, or 101 with its start-up
+messages), and the platform-free units built for Windows.
+
+The web view does not run under wine: the test build leaves it out when
+CADRICIEL_ESSAI_SANS_VUE=1, prints its menu as it opens it ("menu [...]") and every event
+that reaches the event path ("evenement <name> <payload>").
+"""
+import ctypes
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bout_en_bout"))
+from harnais import (  # noqa: E402
+    ECHECS_AU_LANCEMENT, Environnement, Programme, attendre, verifier_echec_au_lancement)
+
+WINE = os.environ["WINE64"]
+RELEASE = os.environ["TARVANE_WINDOWS"]
+ESSAI = os.environ["TARVANE_WINDOWS_ESSAI"]
+SONDE = os.environ["TARVANE_SONDE"]
+UNITES = os.environ["TARVANE_UNITES_WINDOWS"]
+SERVEUR = os.path.join(os.path.dirname(WINE), "wineserver")
+
+SANS_VUE = {"CADRICIEL_ESSAI_SANS_VUE": "1"}
+MENU = ["Ouvrir Tarvane", None, "\u25B2 Tout monter", "\u25BC Tout descendre", None, "Quitter"]
+# The keyboard's place of each item in the menu (separators are skipped).
+RANG = {"ouvrir": 1, "monter": 2, "descendre": 3, "quitter": 4}
+SANS_WEB_VIEW = "erreur au lancement de Tarvane: no web view: this Windows build has no WebView2 implementation\n"
+
+
+class Wine:
+    """Xvfb, a wine prefix and its wineserver, all children of this test."""
+
+    def __enter__(self):
+        # Wine's helper processes outlive the programs that start them: this test adopts and
+        # reaps them (process 1 here does not).
+        ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+        self.environnement = Environnement(veilleur=False).__enter__()
+        self.env = dict(self.environnement.env,
+                        WINEPREFIX=os.path.join(self.environnement.dossier, "wine"),
+                        WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")  # no Mono or Gecko to offer
+        os.makedirs(self.env["WINEPREFIX"], mode=0o700)
+        self.demarrer_serveur("-i")
+        return self
+
+    def demarrer_serveur(self, *options):
+        """Starts the wineserver, then wine's own services (wineboot), their output to nowhere."""
+        self.serveur = subprocess.Popen([SERVEUR, "-f", "-p"], env=self.env)
+        subprocess.run([WINE, "wineboot", *options], env=self.env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def executer(self, *commande, delai=60):
+        """(exit code, standard output + errors) of a wine program. Its output goes to a file:
+        wine services it may start keep a pipe open long after it ends."""
+        with tempfile.TemporaryFile(dir=self.environnement.dossier) as sortie:
+            code = subprocess.run([WINE, *commande], env=self.env, stdout=sortie, stderr=subprocess.STDOUT,
+                                  timeout=delai).returncode
+            sortie.seek(0)
+            return code, sortie.read().decode(errors="replace")
+
+    def arreter_serveur(self):
+        subprocess.run([SERVEUR, "-k"], env=self.env)
+        self.serveur.wait(30)
+
+    def points_par_pouce(self, valeur):
+        """Sets the screen's DPI; wine reads it when its server starts again."""
+        code, texte = self.executer("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                                    "/t", "REG_DWORD", "/d", str(valeur), "/f")
+        if code != 0:
+            raise AssertionError(f"cannot set the DPI: {texte}")
+        self.arreter_serveur()
+        self.demarrer_serveur()
+
+    def __exit__(self, *_):
+        self.arreter_serveur()
+        self.environnement.__exit__(None, None, None)
+        try:
+            while os.waitpid(-1, os.WNOHANG)[0] > 0:
+                pass
+        except ChildProcessError:
+            pass
+
+    def lancer(self, programme, env_en_plus=None):
+        processus = Programme([WINE, programme], dict(self.env, **(env_en_plus or {})),
+                              self.environnement.dossier)
+        self.environnement.enfants.append(processus)
+        return processus
+
+    def sonde(self, *arguments):
+        """The probe's facts as a dict; fails when it could not do the action."""
+        code, texte = self.executer(SONDE, *arguments)
+        if code != 0:
+            raise AssertionError(f"probe {arguments} failed: {texte}")
+        return dict(ligne.split("=", 1) for ligne in texte.splitlines() if "=" in ligne)
+
+
+def sortie(programme):
+    programme.stdout.seek(0)
+    return programme.stdout.read().decode(errors="replace").splitlines()
+
+
+class Windows(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = Wine().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.__exit__(None, None, None)
+
+    def demarrer(self):
+        programme = self.wine.lancer(ESSAI, SANS_VUE)
+        self.addCleanup(lambda: programme.poll() is None and (programme.kill(), programme.wait()))
+        attendre(lambda: self.wine.sonde("icone").get("icone") == "1" or programme.poll() is not None,
+                 message="the window and the notification-area icon")
+        self.assertIsNone(programme.poll(), programme.texte_erreurs())
+        return programme
+
+    def ouvrir_menu(self, programme):
+        """Right-clicks the icon; answers the menu the program opened."""
+        avant = sum(ligne.startswith("menu ") for ligne in sortie(programme))
+        self.wine.sonde("clic", "droit")
+        lignes = attendre(lambda: [l for l in sortie(programme) if l.startswith("menu ")][avant:],
+                          message="the menu")
+        return json.loads(lignes[0][len("menu "):])
+
+    def choisir(self, programme, identifiant):
+        self.ouvrir_menu(programme)
+        self.wine.sonde("choisir", str(RANG[identifiant]))
+
+    def test_fenetre_taille_limites_et_ressources(self):
+        programme = self.demarrer()
+        fenetre = self.wine.sonde("fenetre")
+        self.assertEqual(fenetre["titre"], "Tarvane")
+        self.assertEqual(fenetre["client"], "1100x760")
+        self.assertEqual(fenetre["visible"], "1")
+        self.assertEqual(fenetre["minimisee"], "0")
+        # Dragging it smaller stops at the minimum.
+        self.assertEqual(self.wine.sonde("reduire", "200", "200")["client"], "380x560")
+        self.wine.sonde("fermer")
+        code, _, erreurs = programme.fin(30)
+        self.assertEqual((code, erreurs), (0, ""))
+
+        for exe in (RELEASE, ESSAI):
+            with self.subTest(exe=os.path.basename(exe)):
+                ressources = self.wine.sonde("ressources", "Z:" + exe)
+                self.assertEqual(ressources["icones"], "256:32,128:32,64:32,48:32,32:32,24:32,16:32")
+                self.assertEqual(ressources["manifeste_controles_6"], "1")
+                self.assertEqual(ressources["CompanyName"], "quobrane")
+                self.assertEqual(ressources["FileDescription"], "Tarvane")
+                self.assertEqual(ressources["ProductName"], "Tarvane")
+                self.assertEqual(ressources["FileVersion"], "0.7.5")
+                self.assertEqual(ressources["ProductVersion"], "0.7.5")
+
+    def test_mise_a_l_echelle(self):
+        # The sizes are logical pixels: at 120 DPI the window and its minimum are 1.25 times larger.
+        self.wine.points_par_pouce(120)
+        self.addCleanup(self.wine.points_par_pouce, 96)
+        programme = self.demarrer()
+        self.assertEqual(self.wine.sonde("fenetre")["client"], "1375x950")
+        self.assertEqual(self.wine.sonde("reduire", "200", "200")["client"], "475x700")
+        self.wine.sonde("fermer")
+        self.assertEqual(programme.fin(30)[0], 0)
+
+    def test_barre_menu_et_clics(self):
+        programme = self.demarrer()
+        self.wine.sonde("minimiser")
+        self.assertEqual(self.ouvrir_menu(programme), MENU)
+        self.wine.sonde("choisir", str(RANG["monter"]))
+        attendre(lambda: 'evenement commande-rapide "monter"' in sortie(programme), message="monter")
+        self.choisir(programme, "descendre")
+        self.choisir(programme, "descendre")  # twice: two events, nothing debounced
+        attendre(lambda: sortie(programme).count('evenement commande-rapide "descendre"') == 2,
+                 message="descendre twice")
+        self.assertEqual([l for l in sortie(programme) if l.startswith("evenement")],
+                         ['evenement commande-rapide "monter"'] + ['evenement commande-rapide "descendre"'] * 2)
+        # The right click and the quick commands leave the window where it was.
+        self.assertEqual(self.wine.sonde("fenetre")["minimisee"], "1")
+
+        # A released left click shows, un-minimises and focuses it.
+        self.wine.sonde("clic", "gauche")
+        fenetre = attendre(lambda: (f := self.wine.sonde("fenetre"))["minimisee"] == "0" and f,
+                           message="the window back")
+        self.assertEqual((fenetre["visible"], fenetre["premier_plan"]), ("1", "1"))
+
+        # "Ouvrir Tarvane" does the same from the menu.
+        self.wine.sonde("minimiser")
+        self.choisir(programme, "ouvrir")
+        attendre(lambda: self.wine.sonde("fenetre")["minimisee"] == "0", message="ouvrir")
+
+        # A restarted shell has lost the icon: the program adds it again when told.
+        self.wine.sonde("retirer")
+        self.assertEqual(self.wine.sonde("icone")["icone"], "0")
+        self.wine.sonde("barre-recreee")
+        attendre(lambda: self.wine.sonde("icone")["icone"] == "1", message="the icon added again")
+
+        self.choisir(programme, "quitter")
+        code, _, erreurs = programme.fin(30)
+        self.assertEqual((code, erreurs), (0, ""))
+
+    def test_echecs_au_lancement(self):
+        # Without a web view the program stops at once; the switch exists in the test build only.
+        cas = [(RELEASE, {}, SANS_WEB_VIEW), (RELEASE, SANS_VUE, SANS_WEB_VIEW), (ESSAI, {}, SANS_WEB_VIEW)]
+        cas += [(ESSAI, dict(SANS_VUE, TARVANE_ESSAI_ECHEC=etape), message) for etape, message in ECHECS_AU_LANCEMENT]
+        for exe, env, message in cas:
+            with self.subTest(exe=os.path.basename(exe), env=env):
+                code, _, erreurs = self.wine.lancer(exe, env).fin(60)
+                # A Windows program writes its text lines with CR LF.
+                verifier_echec_au_lancement(self, code, erreurs.replace("\r\n", "\n"), message)
+
+    def test_unites_plateforme_libre(self):
+        code, texte = self.wine.executer(UNITES, "--gtest_brief=1", delai=120)
+        self.assertEqual(code, 0, texte)
+
+
+if __name__ == "__main__":
+    unittest.main()
