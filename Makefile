@@ -11,6 +11,7 @@ MAINTENEUR ?= Cobalt Wren <cobalt.wren@tarvane.fr>
 PAQUET = $(PAQUETS)/tarvane_$(shell tr -d '[:space:]' < VERSION)_$(shell dpkg --print-architecture).deb
 
 .PHONY: all run build installer web bureau paquet test test-bureau test-web test-navigateur test-paquet verifier format serveur-test bench
+.PHONY: bench-foyer bench-endurance
 
 all: build
 
@@ -61,6 +62,18 @@ bench: build
 	/usr/bin/python3 desktop/bench/mesurer.py --tarvane $(CONSTRUCTION)/shell/tarvane \
 	  --essai $(CONSTRUCTION)/shell/tarvane-essai --nue $(CONSTRUCTION)/bench/fenetre-nue --dist web/dist \
 	  --tailles $(CONSTRUCTION)/shell/tarvane_embarque-tailles.json $(OPTIONS)
+
+# The home screen of a seeded household of 200 shutters beside the demonstration's, and the
+# fan-out of "Tout descendre", in Chromium then in the program's window (automation build).
+bench-foyer: build
+	web/node_modules/.bin/tsx desktop/bench/foyer-chromium.mts --dist web/dist
+	/usr/bin/python3 desktop/bench/foyer_fenetre.py --tarvane $(CONSTRUCTION)/shell/tarvane-essai
+
+# The program left running MINUTES (10) against the test home server: a live message every
+# second, two server restarts; memory growth, reconnections, no command state lost.
+MINUTES ?= 10
+bench-endurance: build
+	/usr/bin/python3 desktop/bench/endurance.py --tarvane $(CONSTRUCTION)/shell/tarvane-essai --minutes $(MINUTES)
 
 format:
 	find desktop -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i

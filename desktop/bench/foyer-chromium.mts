@@ -159,9 +159,10 @@ async function principal(): Promise<void> {
   }
 
   const ref = mediane(sujets[0]!.rendus);
-  const largeurs = [24, 7, 11, 6, 14, 12, 12, 10];
+  const ref9 = mediane(sujets[1]!.rendus);
+  const largeurs = [22, 6, 17, 6, 6, 13, 7, 12, 8];
   console.log(`Chromium (${o.tours} tours, ${o.rendus} rendus par tour; médianes, [min–max])`);
-  console.log(ligne(['foyer', 'tuiles', 'rendu ms', '×démo', 'tâche max ms', '>50 ms', 'écart image', 'Exécuté'], largeurs));
+  console.log(ligne(['foyer', 'tuiles', 'rendu ms', '×démo', '×9', 'tâche max ms', '>50 ms', 'écart image', 'Exécuté'], largeurs));
   for (const s of sujets) {
     const taches = s.eventails.map((b) => Math.max(0, ...b.longues));
     const nombre = s.eventails.map((b) => b.longues.filter((d) => d > 50).length);
@@ -172,6 +173,7 @@ async function principal(): Promise<void> {
           s.tuiles,
           `${mediane(s.rendus).toFixed(1)} [${Math.min(...s.rendus).toFixed(0)}–${Math.max(...s.rendus).toFixed(0)}]`,
           (mediane(s.rendus) / ref).toFixed(2),
+          (mediane(s.rendus) / ref9).toFixed(2),
           `${mediane(taches).toFixed(0)} [${Math.max(...taches).toFixed(0)}]`,
           mediane(nombre),
           mediane(s.eventails.map((b) => b.ecartImage)).toFixed(0),
