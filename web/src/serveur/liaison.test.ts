@@ -502,6 +502,17 @@ describe('command tracking', () => {
     expect(m.suivis).toEqual({ v1: { etape: 3, erreur: false, jeton: 1_000_001 }, v2: { etape: 2, erreur: false, jeton: 1_000_001 } });
   });
 
+  it('each message of a command rewrites only the entries of the channels that moved', () => {
+    const { m, l } = suivi();
+    l.suivre(commande('a', 'en_cours', ['v1', 'recue'], ['v2', 'recue'], ['v3', 'erreur', 'carte hors ligne']));
+    const [v1, v2, v3] = [m.suivis['v1'], m.suivis['v2'], m.suivis['v3']];
+    l.suivre(commande('a', 'en_cours', ['v1', 'executee'], ['v2', 'recue'], ['v3', 'erreur', 'carte hors ligne']));
+    expect(m.suivis['v1']).toEqual({ etape: 3, erreur: false, jeton: 1_000_001 });
+    expect(m.suivis['v1']).not.toBe(v1);
+    expect(m.suivis['v2']).toBe(v2);
+    expect(m.suivis['v3']).toBe(v3);
+  });
+
   it('a failure reported after Reçu replaces the entry and is kept until its clean-up', () => {
     vi.useFakeTimers();
     const { m, l } = suivi();

@@ -434,8 +434,14 @@ export class LiaisonServeur {
         const echec = canal.etat === 'erreur' || canal.etat === 'refusee';
         const etape: 1 | 2 | 3 = canal.etat === 'executee' ? 3 : canal.etat === 'recue' ? 2 : 1;
         const tenu = this.m.suivis[canal.volet_id];
-        const garder = tenu !== undefined && tenu.jeton === jeton && !echec && (tenu.etape > etape || tenu.erreur);
-        if (!garder) this.m.suivis[canal.volet_id] = { etape: echec ? 1 : etape, erreur: echec, jeton };
+        const nouvelle = echec ? 1 : etape;
+        const garder =
+          tenu !== undefined &&
+          tenu.jeton === jeton &&
+          ((!echec && (tenu.etape > etape || tenu.erreur)) || (tenu.etape === nouvelle && tenu.erreur === echec));
+        // An entry that would be written back unchanged is left alone: every message of a command
+        // repeats all its channels, and a rewrite would wake every tile of the command.
+        if (!garder) this.m.suivis[canal.volet_id] = { etape: nouvelle, erreur: echec, jeton };
       }
     }
     // Every final record applied gets its own clean-up: a repeated final state arriving after
