@@ -16,6 +16,7 @@ live messages were sent while the page was not connected).
 """
 import argparse
 import os
+import statistics
 import sys
 import threading
 import time
@@ -23,7 +24,7 @@ import time
 ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "tests", "bout_en_bout"))
 from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
-from mesurer import enfant_nomme, memoire  # noqa: E402
+from mesurer import descendants, enfant_nomme  # noqa: E402
 from serveur_essai import ServeurEssai, ouvrir_session  # noqa: E402
 
 PRET = "return !!document.querySelector('.disposition .volet') && !document.querySelector('.chargement');"
@@ -45,8 +46,26 @@ ETAT_TUILE = """const t = document.querySelector(`.volet[data-volet="${arguments
 return t && [t.querySelector('.suivi .lib').textContent, t.querySelector('.suivi').classList.contains('visible')];"""
 
 
-def pss_mio(pid):
-    return memoire(pid)[1] / 1024
+def pss_par_processus(pid):
+    """PSS in MiB of `pid` and each of its descendants, by process name (summed per name)."""
+    pss = {}
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                nom = f.read().strip()
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                kio = sum(int(ligne.split()[1]) for ligne in f if ligne.startswith("Pss:"))
+        except OSError:
+            continue
+        pss[nom] = pss.get(nom, 0) + kio / 1024
+    return pss
+
+
+def resume(releves):
+    """Median total and median per process of a list of samples."""
+    noms = sorted({n for r in releves for n in r})
+    return (statistics.median(sum(r.values()) for r in releves),
+            {n: statistics.median(r.get(n, 0) for r in releves) for n in noms})
 
 
 class Endurance:
@@ -172,26 +191,26 @@ def main():
                 pilote.executer(RELEVER)
                 e = Endurance(pilote, serveur, pid)
                 time.sleep(10)
-                debut = pss_mio(pid)
                 t0 = time.monotonic()
                 duree = a.minutes * 60
-                releves = [(0.0, debut)]
+                # PSS every ten seconds: it swings by tens of MiB from one reading to the next.
+                releves = []
+                prochain = 0.0
                 arret = threading.Event()
                 emetteur = threading.Thread(target=e.emettre, args=(arret,))
                 emetteur.start()
                 try:
                     for numero, moment in ((1, duree / 3), (2, 2 * duree / 3), (None, duree)):
-                        # PSS once a minute on the way.
                         while (ecoule := time.monotonic() - t0) < moment:
-                            time.sleep(max(0.0, min(moment, 60 * len(releves)) - ecoule))
-                            if time.monotonic() - t0 >= 60 * len(releves):
-                                releves.append(((time.monotonic() - t0) / 60, pss_mio(pid)))
+                            if ecoule >= prochain:
+                                releves.append((ecoule, pss_par_processus(pid)))
+                                prochain = ecoule + 10
+                            time.sleep(max(0.0, min(moment, prochain) - ecoule))
                         if numero:
                             e.redemarrage(numero, 0.3, a.pause)
                 finally:
                     arret.set()
                     emetteur.join()
-                fin = pss_mio(pid)
                 admises = e.admises()
                 manquantes = e.journal_complet()
             finally:
@@ -201,9 +220,16 @@ def main():
 
     print(f"Endurance : tarvane-essai (build d’automatisation, pilotable), {a.minutes:g} min, un message"
           f" par seconde ({e.envois} envoyés, {e.envois_manques} pendant les redémarrages), 2 redémarrages")
-    print(f"PSS (programme et descendants) : début {debut:.1f} Mio, fin {fin:.1f} Mio, "
-          f"croissance {100 * (fin - debut) / debut:+.1f} %")
-    print("PSS par minute : " + ", ".join(f"{m:.0f} min {v:.0f}" for m, v in releves))
+    fenetre = min(60, duree / 3)
+    debut, debut_par = resume([r for t, r in releves if t < fenetre])
+    fin, fin_par = resume([r for t, r in releves if t >= duree - fenetre])
+    totaux = [sum(r.values()) for _, r in releves]
+    print(f"PSS (programme et descendants, médiane des relevés toutes les 10 s de la première et de la"
+          f" dernière {fenetre:.0f} s) : début {debut:.1f} Mio, fin {fin:.1f} Mio,"
+          f" croissance {100 * (fin - debut) / debut:+.1f} % (relevés de {min(totaux):.0f} à {max(totaux):.0f} Mio)")
+    for nom in fin_par:
+        print(f"  {nom:22} {debut_par.get(nom, 0):7.1f} → {fin_par[nom]:7.1f} Mio")
+    print("PSS par minute : " + ", ".join(f"{t / 60:.0f} min {sum(r.values()):.0f}" for t, r in releves[::6]))
     print(f"Reconnexions du flux temps réel vues par le serveur : {admises - 1}")
     print(f"Commandes données : {len(e.commandes)} ; état perdu : {len(e.pertes)}")
     for perte in e.pertes:

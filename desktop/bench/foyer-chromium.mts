@@ -2,7 +2,7 @@
 // the demonstration household's, in Debian's Chromium (headless, driven by playwright-core),
 // the production web build served by the test home server itself.
 //
-//   web/node_modules/.bin/tsx desktop/bench/foyer-chromium.mts [--dist web/dist] [--volets 200]
+//   web/node_modules/.bin/tsx desktop/bench/foyer-chromium.mts [--dist web/dist]… [--volets 200]
 //                                                             [--tours 5] [--rendus 5] [--json out.json]
 //
 // Each round opens a fresh tab per household, in an order that turns from round to round:
@@ -11,26 +11,30 @@
 // large one), both signed in with a stored desktop session. In each tab: --rendus switches
 // Journal → Accueil timed by the page probe (sonde-foyer.js), then "Tout descendre" fired
 // with Enter on the all-shutter panel, every tile followed to "Exécuté" (the run fails
-// otherwise), long tasks taken from PerformanceObserver 'longtask'.
+// otherwise), long tasks taken from PerformanceObserver 'longtask'. Several --dist (say a
+// build before a change and one after it) are measured in the same rounds, interleaved, so
+// that the machine's load weighs on each alike.
 import { readFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { Page } from 'playwright-core';
 import { demarrerServeurTest, type ServeurTest } from '../../web/serveur-test/serveur';
 import { COMPTES_TEST } from '../../web/serveur-test/donnees';
 import { lancerNavigateur, preparerPage } from '../../web/tests-navigateur/navigateur';
+
+/** A tab, as the browser harness hands it out (playwright-core resolves from web/ only). */
+type Page = Parameters<typeof preparerPage>[0];
 
 const ICI = fileURLToPath(new URL('.', import.meta.url));
 const SONDE = readFileSync(join(ICI, 'sonde-foyer.js'), 'utf8');
 
 function options() {
-  const o = { dist: join(ICI, '..', '..', 'web', 'dist'), volets: 200, tours: 5, rendus: 5, json: '' };
+  const o = { dists: [] as string[], volets: 200, tours: 5, rendus: 5, json: '' };
   const a = process.argv.slice(2);
   for (let i = 0; i < a.length; i += 2) {
     const v = a[i + 1] ?? '';
     switch (a[i]) {
       case '--dist':
-        o.dist = resolve(v);
+        o.dists.push(resolve(v));
         break;
       case '--volets':
       case '--tours':
@@ -44,10 +48,11 @@ function options() {
         throw new Error('option inconnue : ' + a[i]);
     }
   }
+  if (o.dists.length === 0) o.dists.push(join(ICI, '..', '..', 'web', 'dist'));
   return o;
 }
 
-export interface Bilan {
+interface Bilan {
   api: boolean;
   duree: number;
   longues: number[];
@@ -67,7 +72,7 @@ interface Sujet {
   tuiles: number;
 }
 
-export function mediane(v: number[]): number {
+function mediane(v: number[]): number {
   const t = [...v].sort((a, b) => a - b);
   const m = t.length >> 1;
   return t.length === 0 ? NaN : t.length % 2 ? t[m]! : (t[m - 1]! + t[m]!) / 2;
@@ -121,24 +126,30 @@ async function tour(page: Page, s: Sujet, rendus: number): Promise<void> {
   s.eventails.push(b);
 }
 
-export function ligne(cellules: (string | number)[], largeurs: number[]): string {
+function ligne(cellules: (string | number)[], largeurs: number[]): string {
   return cellules.map((c, i) => (i === 0 ? String(c).padEnd(largeurs[i]!) : String(c).padStart(largeurs[i]!))).join('  ');
 }
 
 async function principal(): Promise<void> {
   const o = options();
   const serveurs: ServeurTest[] = [];
-  const demarrer = async (foyer?: number) => {
-    const s = await demarrerServeurTest({ port: 0, statique: o.dist, ...(foyer ? { foyer } : {}) });
-    serveurs.push(s);
-    return s;
-  };
-  const grand = await demarrer(o.volets);
-  const sujets: Sujet[] = [
-    { nom: 'démonstration', serveur: grand, demo: true, rendus: [], eventails: [], tuiles: 0 },
-    { nom: 'serveur, 9 volets', serveur: await demarrer(9), demo: false, rendus: [], eventails: [], tuiles: 9 },
-    { nom: `serveur, ${o.volets} volets`, serveur: grand, demo: false, rendus: [], eventails: [], tuiles: o.volets },
-  ];
+  const sujets: Sujet[] = [];
+  for (const dist of o.dists) {
+    const demarrer = async (foyer: number) => {
+      const s = await demarrerServeurTest({ port: 0, statique: dist, foyer });
+      serveurs.push(s);
+      return s;
+    };
+    const grand = await demarrer(o.volets);
+    const suffixe = o.dists.length > 1 ? ` (${basename(dist)})` : '';
+    const sujet = (nom: string, serveur: ServeurTest, demo: boolean, tuiles: number): Sujet =>
+      ({ nom: nom + suffixe, serveur, demo, rendus: [], eventails: [], tuiles });
+    sujets.push(
+      sujet('démonstration', grand, true, 0),
+      sujet('serveur, 9 volets', await demarrer(9), false, 9),
+      sujet(`serveur, ${o.volets} volets`, grand, false, o.volets),
+    );
+  }
   const navigateur = await lancerNavigateur({ viewport: { width: 1280, height: 900 } });
   try {
     for (let t = 0; t < o.tours; t++) {
@@ -158,12 +169,12 @@ async function principal(): Promise<void> {
     for (const s of serveurs) await s.arreter();
   }
 
-  const ref = mediane(sujets[0]!.rendus);
-  const ref9 = mediane(sujets[1]!.rendus);
-  const largeurs = [22, 6, 17, 6, 6, 13, 7, 12, 8];
+  const largeurs = [22 + (o.dists.length > 1 ? 14 : 0), 6, 17, 6, 6, 13, 7, 12, 8];
   console.log(`Chromium (${o.tours} tours, ${o.rendus} rendus par tour; médianes, [min–max])`);
   console.log(ligne(['foyer', 'tuiles', 'rendu ms', '×démo', '×9', 'tâche max ms', '>50 ms', 'écart image', 'Exécuté'], largeurs));
-  for (const s of sujets) {
+  sujets.forEach((s, i) => {
+    const ref = mediane(sujets[i - (i % 3)]!.rendus);
+    const ref9 = mediane(sujets[i - (i % 3) + 1]!.rendus);
     const taches = s.eventails.map((b) => Math.max(0, ...b.longues));
     const nombre = s.eventails.map((b) => b.longues.filter((d) => d > 50).length);
     console.log(
@@ -182,7 +193,7 @@ async function principal(): Promise<void> {
         largeurs,
       ),
     );
-  }
+  });
   console.log('rendu : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée avec toutes les tuiles');
   console.log('tâche max : la plus longue tâche longue (PerformanceObserver longtask) de « Tout descendre » jusqu’à la fin du suivi');
   if (o.json) {
