@@ -27,6 +27,7 @@ from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
 from mesurer import descendants, enfant_nomme  # noqa: E402
 from serveur_essai import ServeurEssai, ouvrir_session  # noqa: E402
 
+TICS = os.sysconf("SC_CLK_TCK")
 PRET = "return !!document.querySelector('.disposition .volet') && !document.querySelector('.chargement');"
 
 # Keeps, for every tile, the texts its progress label showed (window.__releve[id]).
@@ -59,6 +60,21 @@ def pss_par_processus(pid):
             continue
         pss[nom] = pss.get(nom, 0) + kio / 1024
     return pss
+
+
+def cpu_par_processus(pid):
+    """CPU seconds used so far by `pid` and each of its descendants, by process name."""
+    cpu = {}
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                nom = f.read().strip()
+            with open(f"/proc/{p}/stat") as f:
+                champs = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        cpu[nom] = cpu.get(nom, 0) + (int(champs[11]) + int(champs[12])) / TICS
+    return cpu
 
 
 def resume(releves):
@@ -196,6 +212,7 @@ def main():
                 # PSS every ten seconds: it swings by tens of MiB from one reading to the next.
                 releves = []
                 prochain = 0.0
+                cpu_debut = cpu_par_processus(pid)
                 arret = threading.Event()
                 emetteur = threading.Thread(target=e.emettre, args=(arret,))
                 emetteur.start()
@@ -211,6 +228,8 @@ def main():
                 finally:
                     arret.set()
                     emetteur.join()
+                cpu_fin = cpu_par_processus(pid)
+                duree_reelle = time.monotonic() - t0
                 admises = e.admises()
                 manquantes = e.journal_complet()
             finally:
@@ -229,6 +248,8 @@ def main():
           f" croissance {100 * (fin - debut) / debut:+.1f} % (relevés de {min(totaux):.0f} à {max(totaux):.0f} Mio)")
     for nom in fin_par:
         print(f"  {nom:22} {debut_par.get(nom, 0):7.1f} → {fin_par[nom]:7.1f} Mio")
+    print("CPU pendant l’endurance (part d’un cœur) : " + ", ".join(
+        f"{nom} {100 * (cpu_fin[nom] - cpu_debut.get(nom, 0)) / duree_reelle:.0f} %" for nom in cpu_fin))
     print("PSS par minute : " + ", ".join(f"{t / 60:.0f} min {sum(r.values()):.0f}" for t, r in releves[::6]))
     print(f"Reconnexions du flux temps réel vues par le serveur : {admises - 1}")
     print(f"Commandes données : {len(e.commandes)} ; état perdu : {len(e.pertes)}")

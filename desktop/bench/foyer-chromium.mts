@@ -54,6 +54,8 @@ function options() {
 
 interface Bilan {
   api: boolean;
+  /** Chromium's own totals over the fan-out, in ms: script, style, layout, all tasks. */
+  temps?: Record<string, number>;
   duree: number;
   longues: number[];
   ecartImage: number;
@@ -116,10 +118,19 @@ async function tour(page: Page, s: Sujet, rendus: number): Promise<void> {
     s.rendus.push(r.image);
   }
   await page.waitForTimeout(500);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const mesures = async () =>
+    Object.fromEntries(((await cdp.send('Performance.getMetrics')) as { metrics: { name: string; value: number }[] }).metrics.map((m) => [m.name, m.value]));
+  const avant = await mesures();
   await page.evaluate(`__banc.suivre(${n})`);
   await page.locator('.groupe.tous button', { hasText: 'Tout descendre' }).press('Enter');
   let b: Bilan | null = null;
   while (!(b = await page.evaluate<Bilan | null>('__banc.bilan()'))) await page.waitForTimeout(250);
+  const apres = await mesures();
+  b.temps = Object.fromEntries(
+    ['ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration', 'TaskDuration'].map((k) => [k, 1000 * (apres[k]! - avant[k]!)]),
+  );
   if (b.executes !== n) {
     throw new Error(`${s.nom} : ${b.executes} tuiles sur ${n} ont montré « Exécuté » (${b.echecs} en échec, ${b.vus} suivies)`);
   }
@@ -169,9 +180,9 @@ async function principal(): Promise<void> {
     for (const s of serveurs) await s.arreter();
   }
 
-  const largeurs = [22 + (o.dists.length > 1 ? 14 : 0), 6, 17, 6, 6, 13, 7, 12, 8];
+  const largeurs = [22 + (o.dists.length > 1 ? 14 : 0), 6, 17, 6, 6, 13, 7, 12, 8, 24];
   console.log(`Chromium (${o.tours} tours, ${o.rendus} rendus par tour; médianes, [min–max])`);
-  console.log(ligne(['foyer', 'tuiles', 'rendu ms', '×démo', '×9', 'tâche max ms', '>50 ms', 'écart image', 'Exécuté'], largeurs));
+  console.log(ligne(['foyer', 'tuiles', 'rendu ms', '×démo', '×9', 'tâche max ms', '>50 ms', 'écart image', 'Exécuté', 'script/style/mise en page/tâches'], largeurs));
   sujets.forEach((s, i) => {
     const ref = mediane(sujets[i - (i % 3)]!.rendus);
     const ref9 = mediane(sujets[i - (i % 3) + 1]!.rendus);
@@ -189,6 +200,9 @@ async function principal(): Promise<void> {
           mediane(nombre),
           mediane(s.eventails.map((b) => b.ecartImage)).toFixed(0),
           `${Math.min(...s.eventails.map((b) => b.executes))}/${s.tuiles}`,
+          ['ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration', 'TaskDuration']
+            .map((k) => mediane(s.eventails.map((b) => b.temps![k]!)).toFixed(0))
+            .join('/'),
         ],
         largeurs,
       ),
@@ -196,6 +210,7 @@ async function principal(): Promise<void> {
   });
   console.log('rendu : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée avec toutes les tuiles');
   console.log('tâche max : la plus longue tâche longue (PerformanceObserver longtask) de « Tout descendre » jusqu’à la fin du suivi');
+  console.log('script/style/mise en page/tâches : ms du fil principal sur la même durée, selon Chromium (Performance.getMetrics)');
   if (o.json) {
     const { writeFileSync } = await import('node:fs');
     writeFileSync(o.json, JSON.stringify(sujets.map(({ serveur: _s, ...r }) => r), null, 1));

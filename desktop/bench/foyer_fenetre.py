@@ -46,13 +46,6 @@ def tuiles_stables(pilote):
         avant = n
 
 
-def entree(pilote):
-    pilote._http("POST", f"/session/{pilote.session}/actions", {"actions": [{
-        "type": "key", "id": "clavier", "actions": [
-            {"type": "keyDown", "value": "\ue007"}, {"type": "keyUp", "value": "\ue007"}]}]})
-    pilote._http("DELETE", f"/session/{pilote.session}/actions")
-
-
 def tour(pilote, sujet, rendus):
     if sujet["serveur"] is None:
         pilote.entrer_en_demonstration()
@@ -72,7 +65,7 @@ def tour(pilote, sujet, rendus):
     pilote.executer(f"return __banc.suivre({n});")
     if not pilote.executer(TOUT_DESCENDRE):
         raise AssertionError("no « Tout descendre » button")
-    entree(pilote)
+    pilote.touche("\ue007")  # Enter
     bilan = attendre(lambda: pilote.executer("return __banc.bilan();"), 90, 0.25, "the end of the fan-out")
     if bilan["executes"] != n:
         raise AssertionError(f"{sujet['nom']}: {bilan['executes']} of {n} tiles showed « Exécuté » "

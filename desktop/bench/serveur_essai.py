@@ -63,9 +63,7 @@ def ouvrir_session(pilote, serveur, pret, delai=60):
     """Signs the program's page in to `serveur` with a stored desktop session and waits for
     `pret` (a WebDriver script answering true once the home screen is up)."""
     attendre(lambda: pilote.executer("return document.readyState === 'complete'"), message="the page")
-    pilote.executer(
-        "localStorage.clear(); for (const [k, v] of Object.entries(arguments[0]))"
-        " localStorage.setItem(k, JSON.stringify(v)); location.reload();",
-        {"fv.connecte": True, "fv.mode": "serveur", "fv.serveur": serveur.adresse_page,
-         "fv.jeton": serveur.jeton_bureau()})
-    attendre(lambda: pilote.executer(pret), delai, message="the home screen of the server's household")
+    stockage = {"fv.connecte": True, "fv.mode": "serveur", "fv.serveur": serveur.adresse_page,
+                "fv.jeton": serveur.jeton_bureau()}
+    pilote.recharger(pret, delai, avant=f"localStorage.clear(); for (const [k, v] of Object.entries("
+                                        f"{json.dumps(stockage)})) localStorage.setItem(k, JSON.stringify(v))")
