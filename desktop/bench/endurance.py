@@ -47,34 +47,31 @@ ETAT_TUILE = """const t = document.querySelector(`.volet[data-volet="${arguments
 return t && [t.querySelector('.suivi .lib').textContent, t.querySelector('.suivi').classList.contains('visible')];"""
 
 
-def pss_par_processus(pid):
-    """PSS in MiB of `pid` and each of its descendants, by process name (summed per name)."""
-    pss = {}
+def par_processus(pid, fichier, valeur):
+    """The sum of `valeur`(text of /proc/<p>/`fichier`) over `pid` and each of its descendants,
+    by process name."""
+    somme = {}
     for p in descendants(pid):
         try:
             with open(f"/proc/{p}/comm") as f:
                 nom = f.read().strip()
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                kio = sum(int(ligne.split()[1]) for ligne in f if ligne.startswith("Pss:"))
+            with open(f"/proc/{p}/{fichier}") as f:
+                v = valeur(f.read())
         except OSError:
             continue
-        pss[nom] = pss.get(nom, 0) + kio / 1024
-    return pss
+        somme[nom] = somme.get(nom, 0) + v
+    return somme
+
+
+def pss_par_processus(pid):
+    """PSS in MiB, by process name."""
+    return par_processus(pid, "smaps_rollup", lambda texte: sum(
+        int(ligne.split()[1]) for ligne in texte.splitlines() if ligne.startswith("Pss:")) / 1024)
 
 
 def cpu_par_processus(pid):
-    """CPU seconds used so far by `pid` and each of its descendants, by process name."""
-    cpu = {}
-    for p in descendants(pid):
-        try:
-            with open(f"/proc/{p}/comm") as f:
-                nom = f.read().strip()
-            with open(f"/proc/{p}/stat") as f:
-                champs = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        cpu[nom] = cpu.get(nom, 0) + (int(champs[11]) + int(champs[12])) / TICS
-    return cpu
+    """CPU seconds used so far (user and system), by process name."""
+    return par_processus(pid, "stat", lambda texte: sum(map(int, texte.rsplit(")", 1)[1].split()[11:13])) / TICS)
 
 
 def resume(releves):
