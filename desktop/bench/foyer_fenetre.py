@@ -73,6 +73,28 @@ def tour(pilote, sujet, rendus):
     sujet["eventails"].append(bilan)
 
 
+def imprimer(sujets, tours, rendus):
+    ref = statistics.median(sujets[0]["rendus"])
+    ref9 = statistics.median(sujets[1]["rendus"])
+    print(f"WebKitGTK, tarvane-essai ({tours} tours, {rendus} rendus par tour; médianes, [min–max])")
+    print(f"{'foyer':24} {'tuiles':>6} {'rendu ms':>16} {'×démo':>6} {'×9':>5} {'blocage max ms':>16}"
+          f" {'écart image ms':>14} {'Exécuté':>8}")
+    for s in sujets:
+        r = s["rendus"]
+        blocages = [b["retardMinuterie"] for b in s["eventails"]]
+        print(f"{s['nom']:24} {s['tuiles']:>6} "
+              f"{f'{statistics.median(r):.1f} [{min(r):.0f}–{max(r):.0f}]':>16} "
+              f"{statistics.median(r) / ref:>6.2f} {statistics.median(r) / ref9:>5.2f} "
+              f"{f'{statistics.median(blocages):.0f} [{max(blocages):.0f}]':>16} "
+              f"{statistics.median(b['ecartImage'] for b in s['eventails']):>14.0f} "
+              f"{min(b['executes'] for b in s['eventails'])}/{s['tuiles']:<4}")
+    print("rendu : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée avec"
+          " toutes les tuiles")
+    print("blocage : le plus long arrêt du fil principal pendant « Tout descendre » (WebKitGTK n’a pas d’API"
+          " longtask) : le plus grand retard d’une chaîne de minuteries de 10 ms")
+    print("écart image : le plus long intervalle entre deux images (requestAnimationFrame) sur la même durée")
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--tarvane", required=True, help="the automation build (tarvane-essai)")
@@ -108,24 +130,7 @@ def main():
         for s in serveurs:
             s.arreter()
 
-    ref = statistics.median(sujets[0]["rendus"])
-    print(f"WebKitGTK, tarvane-essai ({a.tours} tours, {a.rendus} rendus par tour; médianes, [min–max])")
-    print(f"{'foyer':24} {'tuiles':>6} {'rendu ms':>16} {'×démo':>6} {'blocage max ms':>16}"
-          f" {'écart image ms':>14} {'Exécuté':>8}")
-    for s in sujets:
-        r = s["rendus"]
-        blocages = [b["retardMinuterie"] for b in s["eventails"]]
-        print(f"{s['nom']:24} {s['tuiles']:>6} "
-              f"{f'{statistics.median(r):.1f} [{min(r):.0f}–{max(r):.0f}]':>16} "
-              f"{statistics.median(r) / ref:>6.2f} "
-              f"{f'{statistics.median(blocages):.0f} [{max(blocages):.0f}]':>16} "
-              f"{statistics.median(b['ecartImage'] for b in s['eventails']):>14.0f} "
-              f"{min(b['executes'] for b in s['eventails'])}/{s['tuiles']:<4}")
-    print("rendu : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée avec"
-          " toutes les tuiles")
-    print("blocage : le plus long arrêt du fil principal pendant « Tout descendre » (WebKitGTK n’a pas d’API"
-          " longtask) : le plus grand retard d’une chaîne de minuteries de 10 ms")
-    print("écart image : le plus long intervalle entre deux images (requestAnimationFrame) sur la même durée")
+    imprimer(sujets, a.tours, a.rendus)
     if a.json:
         with open(a.json, "w") as f:
             json.dump([{k: v for k, v in s.items() if k != "serveur"} for s in sujets], f, indent=1)
