@@ -15,6 +15,7 @@ way when the server went down included (what that one's tile showed is printed: 
 live messages were sent while the page was not connected).
 """
 import argparse
+import json
 import os
 import statistics
 import sys
@@ -186,6 +187,7 @@ def main():
     p.add_argument("--tarvane", required=True, help="the automation build (tarvane-essai)")
     p.add_argument("--minutes", type=float, default=10)
     p.add_argument("--pause", type=float, default=3, help="seconds the server stays down at each restart")
+    p.add_argument("--json", help="also write the memory readings to this file")
     a = p.parse_args()
 
     serveur = ServeurEssai()
@@ -240,9 +242,13 @@ def main():
     debut, debut_par = resume([r for t, r in releves if t < fenetre])
     fin, fin_par = resume([r for t, r in releves if t >= duree - fenetre])
     totaux = [sum(r.values()) for _, r in releves]
+    plancher = [min(sum(r.values()) for t, r in releves if t < fenetre),
+                min(sum(r.values()) for t, r in releves if t >= duree - fenetre)]
     print(f"PSS (programme et descendants, médiane des relevés toutes les 10 s de la première et de la"
           f" dernière {fenetre:.0f} s) : début {debut:.1f} Mio, fin {fin:.1f} Mio,"
           f" croissance {100 * (fin - debut) / debut:+.1f} % (relevés de {min(totaux):.0f} à {max(totaux):.0f} Mio)")
+    print(f"PSS au plus bas de la première et de la dernière {fenetre:.0f} s : {plancher[0]:.1f} → {plancher[1]:.1f} Mio,"
+          f" {100 * (plancher[1] - plancher[0]) / plancher[0]:+.1f} %")
     for nom in fin_par:
         print(f"  {nom:22} {debut_par.get(nom, 0):7.1f} → {fin_par[nom]:7.1f} Mio")
     print("CPU pendant l’endurance (part d’un cœur) : " + ", ".join(
@@ -256,6 +262,9 @@ def main():
         print("  commande en cours au redémarrage :", ligne)
     for m in manquantes:
         print("  journal : entrée manquante", m)
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump({"releves": releves, "cpu": [cpu_debut, cpu_fin], "duree": duree_reelle}, f, indent=1)
     if e.pertes or manquantes or admises - 1 < 2:
         sys.exit(1)
 
