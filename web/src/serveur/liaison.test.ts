@@ -329,6 +329,27 @@ describe('real-time stream', () => {
     await attendre(() => expect(recharger).toHaveBeenCalledTimes(1));
   });
 
+  it('after a reconnection the entries of a command not seen at its end go, those of a finished one stay', async () => {
+    const { utilisateur, m, liaison } = await session();
+    await liaison.charger(utilisateur);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    const ctl = serveur.controle;
+    liaison.ouvrirTempsReel(() => {});
+    await attendre(() => expect(ctl.sockets()).toBe(1));
+    const canal = (volet_id: string, etat: string) => ({ volet_id, etat, erreur: null });
+    liaison.suivre({ id: 'en-cours', libelle: 'Salon · monter', etat: 'en_cours', canaux: [canal('v1', 'recue')] });
+    liaison.suivre({ id: 'finie', libelle: 'Salon · monter', etat: 'executee', canaux: [canal('v2', 'executee')] });
+    ctl.couperSockets();
+    await attendre(() => expect(liaison.ws).toBeNull());
+    expect(Object.keys(m.suivis).sort()).toEqual(['v1', 'v2']);
+    vi.advanceTimersByTime(1000);
+    await attendre(() => expect(m.suivis['v1']).toBeUndefined());
+    expect(m.suivis['v2']).toEqual({ etape: 3, erreur: false, jeton: liaison.jetonCommande('finie') });
+    // A later message of the command still tracks it.
+    liaison.suivre({ id: 'en-cours', libelle: 'Salon · monter', etat: 'executee', canaux: [canal('v1', 'executee')] });
+    expect(m.suivis['v1']).toEqual({ etape: 3, erreur: false, jeton: liaison.jetonCommande('en-cours') });
+  });
+
   it('closing before the socket opened schedules nothing', async () => {
     const { utilisateur, liaison } = await session();
     await liaison.charger(utilisateur);

@@ -323,7 +323,10 @@ export class LiaisonServeur {
       const j = objet(message);
       if (j['type'] === 'pret') {
         this.relance = 1000;
-        if (reconnexion) this.surReconnexion?.();
+        if (reconnexion) {
+          this.#oublierSuivisEnCours();
+          this.surReconnexion?.();
+        }
         return;
       }
       this.recevoir(j);
@@ -405,6 +408,19 @@ export class LiaisonServeur {
   }
 
   // ---- command tracking
+
+  /**
+   * What the server sent while the stream was down is lost: a command not seen at its end
+   * would keep its last step on its tiles for good. Its entries go; the reload that follows
+   * shows each shutter as the server holds it, and a later message of that command tracks
+   * it again. Commands seen at their end keep their entries until their own clean-up.
+   */
+  #oublierSuivisEnCours(): void {
+    const finis = new Set([...this.#finales.keys()].map((cle) => this.jetons.get(cle)));
+    for (const [volet, suivi] of Object.entries(this.m.suivis)) {
+      if (!finis.has(suivi.jeton)) delete this.m.suivis[volet];
+    }
+  }
 
   jetonCommande(id: string | number): number {
     const cle = String(id);
