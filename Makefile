@@ -11,6 +11,7 @@ MAINTENEUR ?= Cobalt Wren <cobalt.wren@tarvane.fr>
 PAQUET = $(PAQUETS)/tarvane_$(shell tr -d '[:space:]' < VERSION)_$(shell dpkg --print-architecture).deb
 
 .PHONY: all run build installer web bureau paquet test test-bureau test-web test-navigateur test-paquet verifier format serveur-test bench
+.PHONY: bench-demarrage bench-foyer bench-endurance
 
 all: build
 
@@ -55,12 +56,28 @@ test-paquet: paquet
 	  TARVANE_ESSAI_MAJ=$(CONSTRUCTION)/cadriciel/extensions/bout_en_bout/tarvane-essai-maj \
 	  /usr/bin/python3 desktop/tests/paquet/essai_paquet.py
 
-# Start-to-first-paint and memory of Tarvane, a bare WebKitGTK window and Chromium --app,
-# and the sizes of the embedded table (one run, under Xvfb).
-bench: build
+# Every benchmark: start-up, then the large household, then the soak.
+bench: bench-demarrage bench-foyer bench-endurance
+
+# Start-up times and memory of Tarvane beside a bare WebKitGTK window (blank, then the same
+# page from plain files) and Chromium --app, and the sizes of the embedded table: 7 interleaved
+# passes under Xvfb (OPTIONS="--passes 3 --repos 10" for a shorter run).
+bench-demarrage: build
 	/usr/bin/python3 desktop/bench/mesurer.py --tarvane $(CONSTRUCTION)/shell/tarvane \
 	  --essai $(CONSTRUCTION)/shell/tarvane-essai --nue $(CONSTRUCTION)/bench/fenetre-nue --dist web/dist \
 	  --tailles $(CONSTRUCTION)/shell/tarvane_embarque-tailles.json $(OPTIONS)
+
+# The home screen of a seeded household of 200 shutters beside the demonstration's, and the
+# fan-out of "Tout descendre", in Chromium then in the program's window (automation build).
+bench-foyer: build
+	web/node_modules/.bin/tsx desktop/bench/foyer-chromium.mts --dist web/dist
+	/usr/bin/python3 desktop/bench/foyer_fenetre.py --tarvane $(CONSTRUCTION)/shell/tarvane-essai
+
+# The program left running MINUTES (10) against the test home server: a live message every
+# second, two server restarts; memory growth, reconnections, no command state lost.
+MINUTES ?= 10
+bench-endurance: build
+	/usr/bin/python3 desktop/bench/endurance.py --tarvane $(CONSTRUCTION)/shell/tarvane-essai --minutes $(MINUTES)
 
 format:
 	find desktop -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i

@@ -1,6 +1,6 @@
 // Starts the test home server for trying the program by hand:
 //   npm run serveur-test -- [--port 8787] [--origine <origin>]… [--statique <built web folder>]
-//                           [--paquets <folder>] [--facteur-temps 1] [--controle]
+//                           [--paquets <folder>] [--facteur-temps 1] [--controle] [--foyer <shutters>]
 // The first line printed is the address (with --port 0, the port picked).
 import { writeFile, mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -18,6 +18,7 @@ function lireOptions(args: string[]) {
     paquets: undefined as string | undefined,
     facteurTemps: 1,
     controle: false,
+    foyer: undefined as number | undefined,
   };
   for (let i = 0; i < args.length; i++) {
     const v = args[i + 1];
@@ -41,6 +42,11 @@ function lireOptions(args: string[]) {
       case '--controle':
         o.controle = true;
         break;
+      case '--foyer':
+        o.foyer = Number(v);
+        if (!Number.isInteger(o.foyer) || o.foyer < 1) throw new Error('--foyer attend un nombre de volets');
+        i++;
+        break;
       case '--paquets':
         o.paquets = v;
         i++;
@@ -59,6 +65,7 @@ const serveur = await demarrerServeurTest({
   origines,
   facteurTemps: o.facteurTemps,
   controleHttp: o.controle,
+  ...(o.foyer !== undefined ? { foyer: o.foyer } : {}),
   ...(o.statique ? { statique: o.statique } : {}),
 });
 console.log(`Serveur de test sur ${serveur.adresse}`);

@@ -370,6 +370,60 @@ describe('the stream handshake', () => {
   });
 });
 
+describe('a restart', () => {
+  it('drops the streams, answers nothing for the pause, then comes back with the same state', async () => {
+    const { api, jeton } = await seConnecter(serveur.adresse);
+    const f = await flux(jeton);
+    await jusqua(() => f.messages.length > 0);
+    expect(serveur.controle.admissionsSockets()).toBe(1);
+    const fini = serveur.controle.redemarrer(400);
+    expect(await f.ferme).not.toBe(4401);
+    await expect(fetch(serveur.adresse + '/api/v1/sante')).rejects.toThrow();
+    await fini;
+    // The session outlived the restart, as a home server's database does.
+    await expect(api.get('/api/v1/moi')).resolves.toMatchObject({ id: COMPTES_TEST.admin.id });
+    const g = await flux(jeton);
+    await jusqua(() => g.json().some((m) => m['type'] === 'pret'));
+    expect(serveur.controle.admissionsSockets()).toBe(2);
+    g.ws.close();
+  });
+});
+
+describe('a seeded household of many shutters', () => {
+  it('spreads them over twenty rooms, ten groups and boards of eight, the same way every time', async () => {
+    const lire = async (s: { adresse: string }) => {
+      const { api } = await seConnecter(s.adresse);
+      const cartes = await api.get<{ id: string; volets: { id: string; nom: string; canal: number; piece_id: string }[] }[]>(F + '/cartes');
+      const pieces = await api.get<{ id: string }[]>(F + '/pieces');
+      const groupes = await api.get<{ id: string; volets: string[] }[]>(F + '/groupes');
+      return { api, cartes, pieces, groupes };
+    };
+    const [a, b] = await Promise.all([demarrerServeurTest({ foyer: 200, facteurTemps: 0.05 }), demarrerServeurTest({ foyer: 200 })]);
+    try {
+      const x = await lire(a);
+      const volets = x.cartes.flatMap((c) => c.volets);
+      expect(volets).toHaveLength(200);
+      expect(new Set(volets.map((v) => v.nom)).size).toBe(200);
+      expect(x.cartes).toHaveLength(25);
+      expect(x.cartes.every((c) => c.volets.length === 8 && c.volets.every((v, k) => v.canal === k))).toBe(true);
+      expect(x.pieces).toHaveLength(20);
+      expect(new Set(volets.map((v) => v.piece_id))).toEqual(new Set(x.pieces.map((p) => p.id)));
+      expect(x.groupes.map((g) => g.volets.length)).toEqual(Array(10).fill(20));
+      expect(new Set(x.groupes.flatMap((g) => g.volets))).toEqual(new Set(volets.map((v) => v.id)));
+      const { api: _a, ...donnees } = x;
+      const { api: _b, ...memes } = await lire(b);
+      expect(memes).toEqual(donnees);
+
+      await a.controle.reinitialiser();
+      const commande = await (await lire(a)).api.post<{ canaux: unknown[] }>(F + '/commandes', { cible: { type: 'tous' }, action: 'descendre' });
+      expect(commande.canaux).toHaveLength(200);
+    } finally {
+      await a.arreter();
+      await b.arreter();
+    }
+  });
+});
+
 describe('the built web interface', () => {
   it('is served at "/" without letting a path leave its folder', async () => {
     const racine = await mkdtemp(join(tmpdir(), 'serveur-test-'));

@@ -19,6 +19,7 @@ import {
   type Json,
   type SessionTest,
 } from './donnees';
+import { semerFoyerNombreux } from './foyerNombreux';
 import {
   codeInvitation,
   codeSecours,
@@ -53,6 +54,11 @@ export interface OptionsServeurTest {
    * start the server as a separate process); each call must carry the header "X-Controle: 1".
    */
   controleHttp?: boolean;
+  /**
+   * Replaces the household's shutters by this many, in twenty rooms and ten groups (see
+   * `semerFoyerNombreux`); the household of five shutters when absent. Kept across resets.
+   */
+  foyer?: number;
   /** Changes the fresh state before the server starts. */
   semer?: (etat: EtatServeurTest) => void;
 }
@@ -98,6 +104,13 @@ export interface ControleServeurTest {
   sockets(): number;
   /** Number of stream handshakes attempted since the start or the last reset, refused ones included. */
   tentativesSockets(): number;
+  /** Number of streams admitted (authenticated) since the start or the last reset. */
+  admissionsSockets(): number;
+  /**
+   * Restarts the server as a home server restarts with its database: drops every connection,
+   * stops listening for `pause` ms, then listens again on the same port with the same state.
+   */
+  redemarrer(pause: number): Promise<void>;
   /** Texts the streams received from pages. */
   readonly messagesRecus: string[];
   signerPaquet(manifeste: Manifeste, contenu?: Uint8Array): Buffer;
@@ -201,8 +214,13 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     const k = generateKeyPairSync('ed25519');
     return { publique: k.publicKey, privee: k.privateKey };
   })();
-  let etat = await etatInitial();
-  options.semer?.(etat);
+  const etatNeuf = async (semer?: (etat: EtatServeurTest) => void): Promise<EtatServeurTest> => {
+    const e = await etatInitial();
+    if (options.foyer !== undefined) semerFoyerNombreux(e, options.foyer);
+    semer?.(e);
+    return e;
+  };
+  let etat = await etatNeuf(options.semer);
   const contenus = new Map<string, Buffer>();
   const minuteurs = new Set<ReturnType<typeof setTimeout>>();
   const minuteursMinuteries = new Map<string, ReturnType<typeof setTimeout>>();
@@ -214,6 +232,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
   const suivies = new Set<SocketSuivie>();
   let refusSockets = false;
   let tentatives = 0;
+  let admissions = 0;
   let adresse = '';
 
   function plus_tard(ms: number, fn: () => void): ReturnType<typeof setTimeout> {
@@ -1440,7 +1459,16 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
         c.viderRequetes();
         return repondre(res, 204);
       case 'GET sockets':
-        return repondre(res, 200, { ouvertes: c.sockets(), tentatives: c.tentativesSockets(), recus: c.messagesRecus });
+        return repondre(res, 200, {
+          ouvertes: c.sockets(),
+          tentatives: c.tentativesSockets(),
+          admises: c.admissionsSockets(),
+          recus: c.messagesRecus,
+        });
+      case 'POST redemarrer':
+        // Answered first: the restart drops this connection too.
+        res.once('finish', () => void c.redemarrer(entier(j['pause']) ?? 1000));
+        return repondre(res, 204);
       case 'POST paquet': {
         const manifeste: Manifeste = { version: String(j['version'] ?? ''), materiel: String(j['materiel'] ?? '') };
         if (typeof j['notes'] === 'string') manifeste.notes = j['notes'];
@@ -1500,6 +1528,7 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
           return false;
         }
         suivie.compteId = compte.id;
+        admissions++;
         envoyer(suivie, { type: 'pret' });
         return true;
       };
@@ -1553,12 +1582,12 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
       for (const s of suivies) s.ws.terminate();
       suivies.clear();
       contenus.clear();
-      etat = await etatInitial();
-      semer?.(etat);
+      etat = await etatNeuf(semer);
       for (const foyer of etat.foyers) for (const m of foyer.minuteries) programmerMinuterie(foyer, m);
       requetes.length = 0;
       messagesRecus.length = 0;
       tentatives = 0;
+      admissions = 0;
     },
     injecter(message, foyerId) {
       for (const s of suivies) {
@@ -1598,6 +1627,19 @@ export async function demarrerServeurTest(options: OptionsServeurTest = {}): Pro
     },
     tentativesSockets() {
       return tentatives;
+    },
+    admissionsSockets() {
+      return admissions;
+    },
+    async redemarrer(pause) {
+      for (const s of suivies) s.ws.terminate();
+      suivies.clear();
+      await new Promise<void>((r) => {
+        serveur.close(() => r());
+        serveur.closeAllConnections();
+      });
+      await new Promise((r) => setTimeout(r, pause));
+      await new Promise<void>((r) => serveur.listen(port, '127.0.0.1', r));
     },
     messagesRecus,
     signerPaquet(manifeste, contenu = new Uint8Array(4096).fill(0xa5)) {

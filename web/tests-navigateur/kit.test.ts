@@ -169,9 +169,9 @@ describe('motion', () => {
 
   it('under the system preference the status dot does not pulse', async () => {
     await preparer({ schema: 'light', mouvement: 'no-preference' });
-    expect(await page.evaluate(() => document.querySelector('#point')!.getAnimations().length)).toBe(1);
+    expect(await page.evaluate(() => document.querySelector('#point')!.getAnimations({ subtree: true }).length)).toBe(1);
     await preparer({ schema: 'light', mouvement: 'reduce' });
-    await page.waitForFunction(() => document.querySelector('#point')!.getAnimations().length === 0, null, { timeout: 2000 });
+    await page.waitForFunction(() => document.querySelector('#point')!.getAnimations({ subtree: true }).length === 0, null, { timeout: 2000 });
   });
 });
 

@@ -329,6 +329,27 @@ describe('real-time stream', () => {
     await attendre(() => expect(recharger).toHaveBeenCalledTimes(1));
   });
 
+  it('after a reconnection the entries of a command not seen at its end go, those of a finished one stay', async () => {
+    const { utilisateur, m, liaison } = await session();
+    await liaison.charger(utilisateur);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    const ctl = serveur.controle;
+    liaison.ouvrirTempsReel(() => {});
+    await attendre(() => expect(ctl.sockets()).toBe(1));
+    const canal = (volet_id: string, etat: string) => ({ volet_id, etat, erreur: null });
+    liaison.suivre({ id: 'en-cours', libelle: 'Salon · monter', etat: 'en_cours', canaux: [canal('v1', 'recue')] });
+    liaison.suivre({ id: 'finie', libelle: 'Salon · monter', etat: 'executee', canaux: [canal('v2', 'executee')] });
+    ctl.couperSockets();
+    await attendre(() => expect(liaison.ws).toBeNull());
+    expect(Object.keys(m.suivis).sort()).toEqual(['v1', 'v2']);
+    vi.advanceTimersByTime(1000);
+    await attendre(() => expect(m.suivis['v1']).toBeUndefined());
+    expect(m.suivis['v2']).toEqual({ etape: 3, erreur: false, jeton: liaison.jetonCommande('finie') });
+    // A later message of the command still tracks it.
+    liaison.suivre({ id: 'en-cours', libelle: 'Salon · monter', etat: 'executee', canaux: [canal('v1', 'executee')] });
+    expect(m.suivis['v1']).toEqual({ etape: 3, erreur: false, jeton: liaison.jetonCommande('en-cours') });
+  });
+
   it('closing before the socket opened schedules nothing', async () => {
     const { utilisateur, liaison } = await session();
     await liaison.charger(utilisateur);
@@ -500,6 +521,17 @@ describe('command tracking', () => {
     l.suivre(commande('a', 'en_cours', ['v1', 'executee'], ['v2', 'envoyee']));
     l.suivre(commande('a', 'en_cours', ['v1', 'recue'], ['v2', 'recue']));
     expect(m.suivis).toEqual({ v1: { etape: 3, erreur: false, jeton: 1_000_001 }, v2: { etape: 2, erreur: false, jeton: 1_000_001 } });
+  });
+
+  it('each message of a command rewrites only the entries of the channels that moved', () => {
+    const { m, l } = suivi();
+    l.suivre(commande('a', 'en_cours', ['v1', 'recue'], ['v2', 'recue'], ['v3', 'erreur', 'carte hors ligne']));
+    const [v1, v2, v3] = [m.suivis['v1'], m.suivis['v2'], m.suivis['v3']];
+    l.suivre(commande('a', 'en_cours', ['v1', 'executee'], ['v2', 'recue'], ['v3', 'erreur', 'carte hors ligne']));
+    expect(m.suivis['v1']).toEqual({ etape: 3, erreur: false, jeton: 1_000_001 });
+    expect(m.suivis['v1']).not.toBe(v1);
+    expect(m.suivis['v2']).toBe(v2);
+    expect(m.suivis['v3']).toBe(v3);
   });
 
   it('a failure reported after Reçu replaces the entry and is kept until its clean-up', () => {

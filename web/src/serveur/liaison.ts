@@ -323,7 +323,10 @@ export class LiaisonServeur {
       const j = objet(message);
       if (j['type'] === 'pret') {
         this.relance = 1000;
-        if (reconnexion) this.surReconnexion?.();
+        if (reconnexion) {
+          this.#oublierSuivisEnCours();
+          this.surReconnexion?.();
+        }
         return;
       }
       this.recevoir(j);
@@ -406,6 +409,19 @@ export class LiaisonServeur {
 
   // ---- command tracking
 
+  /**
+   * What the server sent while the stream was down is lost: a command not seen at its end
+   * would keep its last step on its tiles for good. Its entries go; the reload that follows
+   * shows each shutter as the server holds it, and a later message of that command tracks
+   * it again. Commands seen at their end keep their entries until their own clean-up.
+   */
+  #oublierSuivisEnCours(): void {
+    const finis = new Set([...this.#finales.keys()].map((cle) => this.jetons.get(cle)));
+    for (const [volet, suivi] of Object.entries(this.m.suivis)) {
+      if (!finis.has(suivi.jeton)) delete this.m.suivis[volet];
+    }
+  }
+
   jetonCommande(id: string | number): number {
     const cle = String(id);
     let jeton = this.jetons.get(cle);
@@ -434,8 +450,14 @@ export class LiaisonServeur {
         const echec = canal.etat === 'erreur' || canal.etat === 'refusee';
         const etape: 1 | 2 | 3 = canal.etat === 'executee' ? 3 : canal.etat === 'recue' ? 2 : 1;
         const tenu = this.m.suivis[canal.volet_id];
-        const garder = tenu !== undefined && tenu.jeton === jeton && !echec && (tenu.etape > etape || tenu.erreur);
-        if (!garder) this.m.suivis[canal.volet_id] = { etape: echec ? 1 : etape, erreur: echec, jeton };
+        const nouvelle = echec ? 1 : etape;
+        const garder =
+          tenu !== undefined &&
+          tenu.jeton === jeton &&
+          ((!echec && (tenu.etape > etape || tenu.erreur)) || (tenu.etape === nouvelle && tenu.erreur === echec));
+        // An entry that would be written back unchanged is left alone: every message of a command
+        // repeats all its channels, and a rewrite would wake every tile of the command.
+        if (!garder) this.m.suivis[canal.volet_id] = { etape: nouvelle, erreur: echec, jeton };
       }
     }
     // Every final record applied gets its own clean-up: a repeated final state arriving after

@@ -112,4 +112,18 @@ describe('group panel', () => {
     const puce = container.querySelectorAll('.membre')[1];
     expect(puce?.className).toMatch(/go-(up|down)/);
   });
+
+  it('keeps its chips’ names in step with the shutter list', () => {
+    const { container } = render(PanneauGroupe, { cible: { type: 'tous' }, volets: ['s1', 'nouveau'] });
+    const noms = () => [...container.querySelectorAll('.membre')].map((e) => e.textContent);
+    const premier = etat.volets[0]!;
+    const nom = premier.nom;
+    expect(noms()).toEqual([nom, '']);
+    premier.nom = 'Renommé';
+    etat.volets.push({ ...premier, id: 'nouveau', nom: 'Ajouté' });
+    flushSync();
+    expect(noms()).toEqual(['Renommé', 'Ajouté']);
+    etat.volets.pop();
+    premier.nom = nom;
+  });
 });

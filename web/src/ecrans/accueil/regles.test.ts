@@ -3,7 +3,7 @@ import type { Membre } from '../../serveur/enregistrements';
 import type { EvenementJournal, Suivi } from '../../serveur/journal';
 import { bandeauAccueil, cibleMinuterieParDefaut, etatCarteAccueil, heureDans, libelleDuree, salutation, texteEdition } from './accueil';
 import { auteurEntree, iconeEntree, resultatEntree } from './ligneJournal';
-import { libelleSuivi, nombreCartes, segmentsSuivi, textePied } from './suivi';
+import { libelleSuivi, nombreCartes, segmentsSuivi, textePied, voletsParId } from './suivi';
 
 const heure = (h: number, m: number) => new Date(2027, 2, 1, h, m).getTime();
 
@@ -85,6 +85,18 @@ describe('progress strip', () => {
     expect(textePied(3, nombreCartes(['a', 'b', 'c'], (id) => cartes[id]), false)).toBe('3 volets · 2 cartes');
     expect(nombreCartes(['a', 'x', 'y'], (id) => cartes[id])).toBe(2);
     expect(textePied(5, 1, true)).toBe('5 volets · 1 carte · maintenir appuyé pour confirmer');
+  });
+
+  it('panel lookup finds each shutter by id, the first one for an id held twice', () => {
+    const index = voletsParId([
+      { id: 'a', nom: 'Salon' },
+      { id: 'b', nom: 'Cuisine' },
+      { id: 'a', nom: 'Doublon' },
+    ]);
+    expect([...index].map(([id, v]) => [id, v.nom])).toEqual([
+      ['a', 'Salon'],
+      ['b', 'Cuisine'],
+    ]);
   });
 });
 

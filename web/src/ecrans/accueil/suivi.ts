@@ -23,6 +23,13 @@ export function segmentsSuivi(suivi: Suivi | null | undefined): [boolean, boolea
   return [fait(1), fait(2), fait(3)];
 }
 
+/** Shutters by id, the first of the list for an id held twice (the one the store's `volet` finds). */
+export function voletsParId<T extends { id: string }>(volets: readonly T[]): Map<string, T> {
+  const index = new Map<string, T>();
+  for (const v of volets) if (!index.has(v.id)) index.set(v.id, v);
+  return index;
+}
+
 /** Number of distinct boards among the shutters; an unknown shutter counts as one empty board id. */
 export function nombreCartes(ids: readonly string[], carteDe: (id: string) => string | undefined): number {
   return new Set(ids.map((id) => carteDe(id) ?? '')).size;

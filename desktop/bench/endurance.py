@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""make bench-endurance: the program left running against the test home server, which sends it
+a live message every second and restarts twice. The automation build (tarvane-essai) under Xvfb,
+driven through WebKitWebDriver: the release build cannot be driven, and commands must be given
+and followed in the page. Same program, same web build, same painting as the release build
+otherwise.
+
+Prints the PSS of the program with all its descendant processes (web, network; from
+/proc/*/smaps_rollup) at the start (after the home screen has settled) and at the end, its
+growth, the reconnections of the real-time stream (streams the server admitted, minus the
+first), and checks that no command state was lost: around each restart, a command finished
+before it and one given after the reconnection must end "Exécuté" on their tiles, and the
+journal screen must then hold an executed entry for every command given, the one still under
+way when the server went down included (what that one's tile showed is printed: its last
+live messages were sent while the page was not connected).
+"""
+import argparse
+import json
+import os
+import statistics
+import sys
+import threading
+import time
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(ICI, "..", "tests", "bout_en_bout"))
+from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
+from mesurer import descendants, enfant_nomme  # noqa: E402
+from serveur_essai import ServeurEssai, ouvrir_session  # noqa: E402
+
+TICS = os.sysconf("SC_CLK_TCK")
+PRET = "return !!document.querySelector('.disposition .volet') && !document.querySelector('.chargement');"
+
+# Keeps, for every tile, the texts its progress label showed (window.__releve[id]).
+RELEVER = """window.__releve = {};
+const noter = (n) => {
+  const t = (n.nodeType === 1 ? n : n.parentElement)?.closest('.volet[data-volet]');
+  const lib = t?.querySelector('.suivi .lib')?.textContent;
+  if (!t || !lib) return;
+  const l = (window.__releve[t.dataset.volet] ??= []);
+  if (l[l.length - 1] !== lib) l.push(lib);
+};
+new MutationObserver((m) => m.forEach((x) => noter(x.target)))
+  .observe(document.body, {subtree: true, childList: true, characterData: true});"""
+
+# A tile's label and whether its strip is shown.
+ETAT_TUILE = """const t = document.querySelector(`.volet[data-volet="${arguments[0]}"]`);
+return t && [t.querySelector('.suivi .lib').textContent, t.querySelector('.suivi').classList.contains('visible')];"""
+
+
+def par_processus(pid, fichier, valeur):
+    """The sum of `valeur`(text of /proc/<p>/`fichier`) over `pid` and each of its descendants,
+    by process name."""
+    somme = {}
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                nom = f.read().strip()
+            with open(f"/proc/{p}/{fichier}") as f:
+                v = valeur(f.read())
+        except OSError:
+            continue
+        somme[nom] = somme.get(nom, 0) + v
+    return somme
+
+
+def pss_par_processus(pid):
+    """PSS in MiB, by process name."""
+    return par_processus(pid, "smaps_rollup", lambda texte: sum(
+        int(ligne.split()[1]) for ligne in texte.splitlines() if ligne.startswith("Pss:")) / 1024)
+
+
+def cpu_par_processus(pid):
+    """CPU seconds used so far (user and system), by process name."""
+    return par_processus(pid, "stat", lambda texte: sum(map(int, texte.rsplit(")", 1)[1].split()[11:13])) / TICS)
+
+
+def resume(releves):
+    """Median total and median per process of a list of samples."""
+    noms = sorted({n for r in releves for n in r})
+    return (statistics.median(sum(r.values()) for r in releves),
+            {n: statistics.median(r.get(n, 0) for r in releves) for n in noms})
+
+
+class Endurance:
+    def __init__(self, pilote, serveur, pid):
+        self.pilote = pilote
+        self.serveur = serveur
+        self.pid = pid
+        self.envois = 0
+        self.envois_manques = 0
+        self.commandes = []  # (moment, shutter id, action)
+        self.pertes = []
+        self.en_vol = []
+
+    def message(self, k):
+        """The live message of second k: a board reporting in, or a shutter moved at its button."""
+        foyer = self.serveur.foyer
+        if k % 2 == 0:
+            carte = dict(foyer["cartes"][0], rssi=-50 - k % 20, vu_le=time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()))
+            return {"type": "carte", "carte": carte}
+        volet = foyer["volets"][k // 2 % len(foyer["volets"])]
+        return {"type": "volet", "volet": {**volet, "derniere_action": "monter" if k % 4 == 1 else "descendre",
+                                           "derniere_action_le": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()),
+                                           "derniere_source": "bouton"}}
+
+    def injecter(self, k):
+        try:
+            self.serveur.controle("POST", "injecter", {"message": self.message(k)})
+            self.envois += 1
+        except OSError:
+            self.envois_manques += 1  # the server is restarting
+
+    def emettre(self, arret):
+        """A live message every second until `arret` is set (on its own thread)."""
+        t0 = time.monotonic()
+        k = 0
+        while not arret.wait(max(0.0, t0 + k - time.monotonic())):
+            self.injecter(k)
+            k = int(time.monotonic() - t0) + 1
+
+    def commander(self, volet, action, moment):
+        self.pilote.executer("window.__releve[arguments[0]] = [];", volet)
+        self.pilote.cliquer(f'.volet[data-volet="{volet}"] button.cmd.{"up" if action == "monter" else "down"}')
+        self.commandes.append((moment, volet, action))
+
+    def fin_de_commande(self, volet, moment, delai=30):
+        """Waits until the tile has shown « Exécuté » and its strip has gone; None when it did,
+        else what it showed."""
+        try:
+            attendre(lambda: (lambda e: e and not e[1])(self.pilote.executer(ETAT_TUILE, volet)) and
+                     "Exécuté" in (self.pilote.executer("return window.__releve[arguments[0]];", volet) or []),
+                     delai, 0.2, f"« Exécuté » on {volet} ({moment})")
+            return None
+        except AssertionError:
+            vus = self.pilote.executer("return window.__releve[arguments[0]];", volet)
+            return f"{moment}: {volet} showed {vus}, now {self.pilote.executer(ETAT_TUILE, volet)}"
+
+    def suivre_jusquau_bout(self, volet, moment):
+        perte = self.fin_de_commande(volet, moment)
+        if perte:
+            self.pertes.append(perte)
+
+    def admises(self):
+        return self.serveur.controle("GET", "sockets")["admises"]
+
+    def redemarrage(self, numero, attente_avant, pause_s):
+        """A command finished, a command under way as the server goes down, one after it is back."""
+        self.commander("v-chambre", "descendre", f"avant le redémarrage {numero}")
+        self.suivre_jusquau_bout("v-chambre", f"avant le redémarrage {numero}")
+        avant = self.admises()
+        self.commander("v-cuisine", "descendre" if numero % 2 else "monter", f"pendant le redémarrage {numero}")
+        time.sleep(attente_avant)
+        self.serveur.controle("POST", "redemarrer", {"pause": int(pause_s * 1000)})
+        attendre(lambda: self.admises() > avant, 90, 0.5, f"the reconnection after restart {numero}")
+        attendre(lambda: self.pilote.executer(PRET), 30, message="the home screen after the reload")
+        # Its last messages went out while the server was down: what the tile makes of it is
+        # reported, its journal entry checked with the others.
+        self.en_vol.append(self.fin_de_commande("v-cuisine", f"pendant le redémarrage {numero}", 10)
+                           or f"pendant le redémarrage {numero}: Exécuté")
+        self.commander("v-chambre", "monter", f"après le redémarrage {numero}")
+        self.suivre_jusquau_bout("v-chambre", f"après le redémarrage {numero}")
+
+    def journal_complet(self):
+        """Each command given has an executed entry on the journal screen (the page's journal,
+        reloaded from the server after each reconnection)."""
+        self.pilote.cliquer("//aside//button[normalize-space()='Journal']", "xpath")
+        attendre(lambda: self.pilote.executer("return document.querySelectorAll('.entree').length > 0"),
+                 message="the journal screen")
+        lignes = self.pilote.executer("return [...document.querySelectorAll('.entree')].map((e) => e.textContent);")
+        noms = {v["id"]: v["nom"] for v in self.serveur.foyer["volets"]}
+        manquantes = []
+        attendues = {}
+        for _, volet, action in self.commandes:
+            cle = f"{noms[volet]} · {action}"
+            attendues[cle] = attendues.get(cle, 0) + 1
+        for cle, nombre in attendues.items():
+            trouvees = sum(1 for t in lignes if cle in t and "exécuté" in t and "non exécuté" not in t)
+            if trouvees < nombre:
+                manquantes.append(f"{cle}: {trouvees} of {nombre}")
+        self.pilote.cliquer("//aside//button[normalize-space()='Accueil']", "xpath")
+        return manquantes
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--tarvane", required=True, help="the automation build (tarvane-essai)")
+    p.add_argument("--minutes", type=float, default=10)
+    p.add_argument("--pause", type=float, default=3, help="seconds the server stays down at each restart")
+    p.add_argument("--json", help="also write the memory readings to this file")
+    a = p.parse_args()
+
+    serveur = ServeurEssai()
+    try:
+        with Environnement() as env:
+            pilote = PiloteWeb(env, os.path.abspath(a.tarvane))
+            try:
+                pid = attendre(lambda: enfant_nomme(pilote.pilote.pid, os.path.basename(a.tarvane)), 10,
+                               message="the program's process")
+                ouvrir_session(pilote, serveur, PRET)
+                jeton = pilote.executer("return JSON.parse(localStorage.getItem('fv.jeton'));")
+                serveur.foyer = serveur.requete("GET", "/api/v1/foyers/f-maison/cartes",
+                                                entetes={"Authorization": "Bearer " + jeton})
+                serveur.foyer = {"cartes": serveur.foyer,
+                                 "volets": [v for c in serveur.foyer for v in c["volets"]]}
+                pilote.executer(RELEVER)
+                e = Endurance(pilote, serveur, pid)
+                time.sleep(10)
+                t0 = time.monotonic()
+                duree = a.minutes * 60
+                # PSS every ten seconds: it swings by tens of MiB from one reading to the next.
+                releves = []
+                prochain = 0.0
+                cpu_debut = cpu_par_processus(pid)
+                arret = threading.Event()
+                emetteur = threading.Thread(target=e.emettre, args=(arret,))
+                emetteur.start()
+                try:
+                    for numero, moment in ((1, duree / 3), (2, 2 * duree / 3), (None, duree)):
+                        while (ecoule := time.monotonic() - t0) < moment:
+                            if ecoule >= prochain:
+                                releves.append((ecoule, pss_par_processus(pid)))
+                                prochain = ecoule + 10
+                            time.sleep(max(0.0, min(moment, prochain) - ecoule))
+                        if numero:
+                            e.redemarrage(numero, 0.3, a.pause)
+                finally:
+                    arret.set()
+                    emetteur.join()
+                cpu_fin = cpu_par_processus(pid)
+                duree_reelle = time.monotonic() - t0
+                admises = e.admises()
+                manquantes = e.journal_complet()
+            finally:
+                pilote.fermer()
+    finally:
+        serveur.arreter()
+
+    print(f"Endurance : tarvane-essai (build d’automatisation, pilotable), {a.minutes:g} min, un message"
+          f" par seconde ({e.envois} envoyés, {e.envois_manques} pendant les redémarrages), 2 redémarrages")
+    fenetre = min(60, duree / 3)
+    debut, debut_par = resume([r for t, r in releves if t < fenetre])
+    fin, fin_par = resume([r for t, r in releves if t >= duree - fenetre])
+    totaux = [sum(r.values()) for _, r in releves]
+    plancher = [min(sum(r.values()) for t, r in releves if t < fenetre),
+                min(sum(r.values()) for t, r in releves if t >= duree - fenetre)]
+    print(f"PSS (programme et descendants, médiane des relevés toutes les 10 s de la première et de la"
+          f" dernière {fenetre:.0f} s) : début {debut:.1f} Mio, fin {fin:.1f} Mio,"
+          f" croissance {100 * (fin - debut) / debut:+.1f} % (relevés de {min(totaux):.0f} à {max(totaux):.0f} Mio)")
+    print(f"PSS au plus bas de la première et de la dernière {fenetre:.0f} s : {plancher[0]:.1f} → {plancher[1]:.1f} Mio,"
+          f" {100 * (plancher[1] - plancher[0]) / plancher[0]:+.1f} %")
+    for nom in fin_par:
+        print(f"  {nom:22} {debut_par.get(nom, 0):7.1f} → {fin_par[nom]:7.1f} Mio")
+    print("CPU pendant l’endurance (part d’un cœur) : " + ", ".join(
+        f"{nom} {100 * (cpu_fin[nom] - cpu_debut.get(nom, 0)) / duree_reelle:.0f} %" for nom in cpu_fin))
+    print("PSS par minute : " + ", ".join(f"{t / 60:.0f} min {sum(r.values()):.0f}" for t, r in releves[::6]))
+    print(f"Reconnexions du flux temps réel vues par le serveur : {admises - 1}")
+    print(f"Commandes données : {len(e.commandes)} ; état perdu : {len(e.pertes)}")
+    for perte in e.pertes:
+        print("  tuile :", perte)
+    for ligne in e.en_vol:
+        print("  commande en cours au redémarrage :", ligne)
+    for m in manquantes:
+        print("  journal : entrée manquante", m)
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump({"releves": releves, "cpu": [cpu_debut, cpu_fin], "duree": duree_reelle}, f, indent=1)
+    if e.pertes or manquantes or admises - 1 < 2:
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

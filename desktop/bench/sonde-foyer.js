@@ -1,0 +1,127 @@
+// Measuring probe put into the page by the household benchmarks (Chromium and the WebKitGTK
+// window alike): one expression that installs window.__banc and answers true.
+//
+// __banc.rendu(n): from the click on the "Accueil" tab (another screen being shown) until the
+//   end of the first frame drawn with all n shutter tiles in the DOM (seen from that frame's
+//   callback; a task posted from it runs once the frame is drawn). Answers { dom, image } in ms
+//   from the click: dom at that frame's callback, image once it is drawn.
+// __banc.suivre(n): starts watching a fan-out to n tiles: main-thread stalls (gaps between
+//   animation frames beyond 1/60 s, lateness of a 10 ms timer chain), long tasks where the
+//   browser reports them (PerformanceObserver 'longtask'), and which tiles showed "Exécuté" or
+//   "Carte injoignable". __banc.bilan() answers null while the fan-out runs (until every tile has
+//   shown "Exécuté" and no progress strip is left, or 60 s), then the figures.
+(() => {
+  const images = () => new Promise((r) => requestAnimationFrame(r));
+  const apres = () => new Promise((r) => {
+    const canal = new MessageChannel();
+    canal.port1.onmessage = () => r();
+    canal.port2.postMessage(0);
+  });
+  const onglet = (nom) =>
+    [...document.querySelectorAll('aside button, nav button')].find((b) => b.textContent.trim() === nom);
+  const tuiles = () => document.querySelectorAll('.disposition .volet').length;
+
+  let suivi = null;
+
+  window.__banc = {
+    async rendu(n) {
+      const autre = onglet('Journal');
+      const accueil = onglet('Accueil');
+      if (!autre || !accueil) throw new Error('onglets introuvables');
+      autre.click();
+      while (tuiles() > 0) await images();
+      await images();
+      await apres();
+      const t0 = performance.now();
+      accueil.click();
+      // Checked in each frame's callback, before that frame is drawn.
+      for (;;) {
+        await images();
+        if (tuiles() >= n) break;
+        if (performance.now() - t0 > 30000) throw new Error('tuiles absentes : ' + tuiles() + ' sur ' + n);
+      }
+      const dom = performance.now() - t0;
+      await apres();
+      return { dom, image: performance.now() - t0 };
+    },
+
+    suivre(n) {
+      const s = {
+        n,
+        t0: performance.now(),
+        fin: null,
+        ecartImage: 0,
+        retardMinuterie: 0,
+        longues: [],
+        api: typeof PerformanceObserver !== 'undefined' &&
+          (PerformanceObserver.supportedEntryTypes || []).includes('longtask'),
+        executes: new Set(),
+        echecs: new Set(),
+        vus: new Set(),
+      };
+      suivi = s;
+      if (s.api) {
+        s.observateur = new PerformanceObserver((l) => {
+          for (const e of l.getEntries()) s.longues.push(e.duration);
+        });
+        s.observateur.observe({ type: 'longtask' });
+      }
+      let derniere = null;
+      const image = (t) => {
+        if (s.fin !== null) return;
+        if (derniere !== null) s.ecartImage = Math.max(s.ecartImage, t - derniere);
+        derniere = t;
+        requestAnimationFrame(image);
+      };
+      requestAnimationFrame(image);
+      let attendu = performance.now() + 10;
+      const minuterie = () => {
+        if (s.fin !== null) return;
+        const t = performance.now();
+        s.retardMinuterie = Math.max(s.retardMinuterie, t - attendu);
+        attendu = t + 10;
+        setTimeout(minuterie, 10);
+      };
+      setTimeout(minuterie, 10);
+      const lire = (noeud) => {
+        const tuile = (noeud.nodeType === 1 ? noeud : noeud.parentElement)?.closest('.volet[data-volet]');
+        if (!tuile) return;
+        const texte = tuile.querySelector('.suivi .lib')?.textContent;
+        const id = tuile.dataset.volet;
+        if (texte) s.vus.add(id);
+        if (texte === 'Exécuté') s.executes.add(id);
+        else if (texte === 'Carte injoignable') s.echecs.add(id);
+      };
+      s.mutations = new MutationObserver((l) => {
+        for (const m of l) lire(m.target);
+      });
+      s.mutations.observe(document.querySelector('.disposition'), { subtree: true, childList: true, characterData: true });
+      const fini = () => {
+        const reste = document.querySelector('.disposition .suivi.visible');
+        if ((s.executes.size + s.echecs.size >= n && !reste) || performance.now() - s.t0 > 60000) {
+          s.fin = performance.now();
+          s.mutations.disconnect();
+          s.observateur?.disconnect();
+        } else setTimeout(fini, 100);
+      };
+      setTimeout(fini, 500);
+      return s.api;
+    },
+
+    bilan() {
+      const s = suivi;
+      if (!s || s.fin === null) return null;
+      return {
+        api: s.api,
+        duree: s.fin - s.t0,
+        longues: s.longues,
+        ecartImage: s.ecartImage,
+        retardMinuterie: s.retardMinuterie,
+        executes: s.executes.size,
+        echecs: s.echecs.size,
+        vus: s.vus.size,
+      };
+    },
+  };
+  return true;
+})()
