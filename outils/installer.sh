@@ -12,7 +12,7 @@ PAQUETS=(
   dbus dbus-x11 dbus-daemon python3-gi python3-dbus gir1.2-glib-2.0
   minisign chromium openssl ca-certificates libnss3-tools
   dpkg-dev lintian desktop-file-utils appstream xz-utils
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 autoconf automake libtool
   nodejs npm
 )
 
