@@ -62,7 +62,7 @@ if(TARVANE_WINDOWS AND TARVANE_MINGW_CXX AND TARVANE_WINE64 AND TARVANE_AUTORECO
   add_test(NAME windows-wine
            COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/essai_windows.py)
   set_tests_properties(windows-wine PROPERTIES TIMEOUT 240 PROCESSORS 2 ENVIRONMENT
-    "WINE64=${TARVANE_WINE64};TARVANE_WINDOWS=${windows_binaire}/shell/tarvane.exe;TARVANE_WINDOWS_ESSAI=${windows_binaire}/shell/tarvane-essai.exe;TARVANE_SONDE=${windows_binaire}/tests/windows/sonde.exe;TARVANE_UNITES_WINDOWS=${windows_binaire}/tests/windows/essais-unitaires.exe")
+    "WINE64=${TARVANE_WINE64};TARVANE_WINDOWS=${windows_binaire}/shell/tarvane.exe;TARVANE_WINDOWS_ESSAI=${windows_binaire}/shell/tarvane-essai.exe;TARVANE_SONDE=${windows_binaire}/tests/windows/sonde.exe;TARVANE_UNITES_WINDOWS=${windows_binaire}/tests/windows/essais-unitaires.exe;TARVANE_WEB_DIST=${TARVANE_WEB_DIST}")
 else()
   message(STATUS "Windows program left out: needs x86_64-w64-mingw32-g++-posix, wine64 and autoreconf (outils/installer.sh)")
 endif()

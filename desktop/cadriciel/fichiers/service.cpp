@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+
+#include "noyau/adresse.hpp"
 
 namespace cadriciel::fichiers {
 namespace {
@@ -36,6 +39,14 @@ std::vector<std::string> mots(std::string_view texte) {
     if (i > debut) resultat.emplace_back(texte.substr(debut, i - debut));
   }
   return resultat;
+}
+
+ReponseFichier reponseTexte(int statut, std::string corps) {
+  ReponseFichier reponse;
+  reponse.statut = statut;
+  reponse.typeContenu = "text/plain";
+  reponse.corps = std::move(corps);
+  return reponse;
 }
 
 std::string minuscules(std::string texte) {
@@ -160,28 +171,13 @@ Resultat<std::string> decompresser(const Entree& entree) {
 
 ReponseFichier servir(const Table& table, std::string_view politique,
                       std::string_view cheminRequete) {
-  ReponseFichier reponse;
   auto trouve = resoudre(table, cheminRequete);
-  if (!trouve) {
-    reponse.statut = 400;
-    reponse.typeContenu = "text/plain";
-    reponse.corps = trouve.erreur().message;
-    return reponse;
-  }
+  if (!trouve) return reponseTexte(400, trouve.erreur().message);
   const Entree* entree = trouve.valeur();
-  if (!entree) {
-    reponse.statut = 404;
-    reponse.typeContenu = "text/plain";
-    reponse.corps = "not found";
-    return reponse;
-  }
+  if (!entree) return reponseTexte(404, "not found");
   auto octets = decompresser(*entree);
-  if (!octets) {
-    reponse.statut = 500;
-    reponse.typeContenu = "text/plain";
-    reponse.corps = octets.erreur().message;
-    return reponse;
-  }
+  if (!octets) return reponseTexte(500, octets.erreur().message);
+  ReponseFichier reponse;
   reponse.corps = std::move(octets).valeur();
   reponse.typeContenu = std::string(typeContenu(entree->chemin));
   if (reponse.typeContenu == "text/html") {
@@ -189,6 +185,16 @@ ReponseFichier servir(const Table& table, std::string_view politique,
                                  composerPolitique(politique, table.hachagesScripts));
   }
   return reponse;
+}
+
+ReponseFichier servirAdresse(const Table* table, std::string_view politique,
+                             std::string_view origine, std::string_view adresse) {
+  const auto lue = lireAdresse(adresse);
+  const bool bonneOrigine = lue && lue->hote && !lue->utilisateur && lue->port == -1 &&
+                            lue->schema + "://" + *lue->hote == origine;
+  if (!bonneOrigine) return reponseTexte(400, "bad request");
+  if (!table) return reponseTexte(404, "not found");
+  return servir(*table, politique, lue->chemin);
 }
 
 }  // namespace cadriciel::fichiers

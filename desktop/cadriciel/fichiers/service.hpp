@@ -1,5 +1,5 @@
 // Serving the embedded files: the path rules, content types and the security policy sent
-// with HTML. Platform-free; the scheme handler of each backend calls `servir`.
+// with HTML. Platform-free; the scheme handler of each backend calls `servirAdresse`.
 #pragma once
 
 #include <optional>
@@ -44,5 +44,12 @@ struct ReponseFichier {
 /// The full answer to a request for `cheminRequete` under the program's scheme.
 ReponseFichier servir(const Table& table, std::string_view politique,
                       std::string_view cheminRequete);
+
+/// The answer to the web view's request for the address `adresse`: 400 unless it is
+/// `origine` ("scheme://host", no user info, no port) followed by a path, whose query and
+/// fragment are ignored; 404 without a table; else `servir` for the path. A backend's
+/// scheme handler only passes the address in and the answer out.
+ReponseFichier servirAdresse(const Table* table, std::string_view politique,
+                             std::string_view origine, std::string_view adresse);
 
 }  // namespace cadriciel::fichiers

@@ -3,10 +3,8 @@
 #include <libsoup/soup.h>
 
 #include "app/demarrage.hpp"
-#include "fichiers/service.hpp"
 #include "gtk/gtk.instance.hpp"
 #include "gtk/gtk.prive.hpp"
-#include "pont/origine.hpp"
 #include "pont/transport.hpp"
 
 namespace cadriciel {
@@ -71,11 +69,8 @@ void liberer_cb(gpointer donnee) {
 
 ApplicationGtk::ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
                                Installation installation, NouveauLancement nouveauLancement)
-    : contexte_(std::move(contexte)),
-      greffons_(std::move(greffons)),
-      installation_(std::move(installation)),
-      nouveauLancement_(std::move(nouveauLancement)),
-      pont_(contexte_.acces) {}
+    : SocleApplication(std::move(contexte), std::move(greffons), std::move(installation),
+                       std::move(nouveauLancement)) {}
 
 ApplicationGtk::~ApplicationGtk() {
   barre_.reset();
@@ -84,10 +79,7 @@ ApplicationGtk::~ApplicationGtk() {
 }
 
 Resultat<void> ApplicationGtk::preparer() {
-  if (auto r = verifierContexte(contexte_); !r) return r;
-  for (const auto& g : greffons_) {
-    if (!g) return erreur("a plugin is missing");
-  }
+  if (auto r = verifier(); !r) return r;
   const auto& identifiant = contexte_.identite.identifiant;
   // The windows' class is the identifier, the name of the desktop entry they belong to.
   g_set_prgname(identifiant.c_str());
@@ -102,11 +94,9 @@ Resultat<void> ApplicationGtk::preparer() {
     return erreur(std::string("cannot open display ") + (ecran ? ecran : ""));
   }
   gdk_set_program_class(identifiant.c_str());
-  executable_ = executableCourant();
+  noterExecutable(executableCourant());
 
-  auto instance = InstanceGtk::enregistrer(identifiant, demarrage, [this] {
-    if (nouveauLancement_) nouveauLancement_(*this);
-  });
+  auto instance = InstanceGtk::enregistrer(identifiant, demarrage, [this] { relance(); });
   if (!instance) return instance.erreur();
   instance_ = std::move(instance).valeur();
   if (instance_->seconde()) return {};  // the first program shows itself; executer() ends
@@ -135,34 +125,24 @@ Resultat<void> ApplicationGtk::preparer() {
     g_signal_connect(web_.get(), "automation-started", G_CALLBACK(automatisation_cb), this);
   }
 
-  for (auto& g : greffons_) {
-    if (auto r = enregistrerGreffon(pont_, *g, scriptsGreffons_); !r) return r;
-  }
-  return {};
+  return enregistrerGreffons();
 }
 
 int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
   if (instance_->seconde()) return 0;
   rappel_ = std::move(rappel);
   boucle_principale_.reset(g_main_loop_new(nullptr, FALSE));
-  surBouclePrincipale([this] { demarrer(); });
+  surBouclePrincipale([this] {
+    demarrerFenetres([this](const ConfigFenetre& config, std::uint32_t idVue) {
+      fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, idVue));
+      return Resultat<void>();
+    });
+  });
   enCours_ = true;
   g_main_loop_run(boucle_principale_.get());
   enCours_ = false;
-  if (rappel_) rappel_(EvenementExecution::sortie);
+  notifier(EvenementExecution::sortie);
   return code_;
-}
-
-void ApplicationGtk::demarrer() {
-  for (const auto& config : contexte_.fenetres) {
-    if (!config.creeeAuDemarrage) continue;
-    fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, prochaineVue_++));
-  }
-  if (!demarrerApplication(*this, greffons_, installation_)) {
-    quitter(101);
-    return;
-  }
-  if (rappel_) rappel_(EvenementExecution::pret);
 }
 
 Fenetre* ApplicationGtk::fenetre(std::string_view etiquette) {
@@ -181,7 +161,7 @@ void ApplicationGtk::quitter(int code) {
   code_ = code;
   // A program started from now on is the session's one (it waits for the data folder).
   if (instance_) instance_->liberer();
-  if (rappel_) rappel_(EvenementExecution::sortieDemandee);
+  notifier(EvenementExecution::sortieDemandee);
   if (boucle_principale_) g_main_loop_quit(boucle_principale_.get());
 }
 
@@ -189,14 +169,6 @@ void ApplicationGtk::surBouclePrincipale(std::function<void()> tache) {
   // Released by liberer_cb once the source has run.
   auto copie = std::make_unique<Tache>(std::move(tache));
   g_idle_add_full(G_PRIORITY_DEFAULT, lancer_cb, copie.release(), liberer_cb);
-}
-
-Resultat<void> ApplicationGtk::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
-  if (!greffon) return erreur("a plugin is missing");
-  if (auto r = enregistrerGreffon(pont_, *greffon, scriptsGreffons_); !r) return r;
-  auto& ajoute = *greffons_.emplace_back(std::move(greffon));
-  if (enCours_) return ajoute.demarrer(*this);
-  return {};
 }
 
 Resultat<void> ApplicationGtk::ceder(const std::function<Resultat<void>()>& demarrer) {
@@ -223,47 +195,21 @@ VueWkg* ApplicationGtk::vueParWidget(WebKitWebView* vue) {
   return nullptr;
 }
 
-std::string ApplicationGtk::adresseDepart(const ConfigFenetre& config) const {
-  if (contexte_.adresseDeveloppement) return *contexte_.adresseDeveloppement;
-  std::string adresse = config.adresse;
-  if (!adresse.empty() && adresse.front() == '/') adresse.erase(0, 1);
-  return std::string(ORIGINE_PROGRAMME) + "/" + adresse;
-}
-
-bool ApplicationGtk::adresseAdmise(const char* uri) const {
-  return uri && pont::adresseAdmise(uri, origineLocale(contexte_.adresseDeveloppement));
-}
-
 void ApplicationGtk::fenetreDetruite(FenetreGtk*) {
   if (etiquettes().empty()) quitter(0);
 }
 
 void ApplicationGtk::schema_cb(WebKitURISchemeRequest* requete, gpointer donnee) {
-  static_cast<ApplicationGtk*>(donnee)->servirFichier(requete);
+  static_cast<ApplicationGtk*>(donnee)->servirSchema(requete);
 }
 
 void ApplicationGtk::pont_cb(WebKitURISchemeRequest* requete, gpointer donnee) {
   static_cast<ApplicationGtk*>(donnee)->servirPont(requete);
 }
 
-void ApplicationGtk::servirFichier(WebKitURISchemeRequest* requete) {
+void ApplicationGtk::servirSchema(WebKitURISchemeRequest* requete) {
   const char* uri = webkit_uri_scheme_request_get_uri(requete);
-  ErreurG e;
-  const Possede<GUri, g_uri_unref> lue(uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, e.sortie())
-                                           : nullptr);
-  const bool bonHote = lue && g_uri_get_host(lue.get()) &&
-                       std::string_view(g_uri_get_host(lue.get())) == HOTE &&
-                       g_uri_get_port(lue.get()) == -1 && g_uri_get_userinfo(lue.get()) == nullptr;
-  const std::string chemin = lue ? g_uri_get_path(lue.get()) : "";
-  if (!bonHote) {
-    repondre(requete, 400, "text/plain", "bad request", {});
-    return;
-  }
-  if (!contexte_.fichiers) {
-    repondre(requete, 404, "text/plain", "not found", {});
-    return;
-  }
-  const auto reponse = fichiers::servir(*contexte_.fichiers, contexte_.politique, chemin);
+  const auto reponse = servirFichier(uri ? uri : "");
   repondre(requete, reponse.statut, reponse.typeContenu, reponse.corps, reponse.entetes);
 }
 
@@ -280,8 +226,7 @@ void ApplicationGtk::servirPont(WebKitURISchemeRequest* requete) {
     });
   }
   auto garde = ObjetG<WebKitURISchemeRequest>::partager(requete);
-  pont::servir(pont_, *this, vue ? &vue->identite() : nullptr, std::move(lue),
-               origineLocale(contexte_.adresseDeveloppement),
+  pont::servir(pont_, *this, vue ? &vue->identite() : nullptr, std::move(lue), originePages(),
                [this, garde](pont::ReponseTransport reponse) {
                  auto finir = [garde, reponse = std::move(reponse)] {
                    repondre(garde.get(), reponse.statut, reponse.typeContenu, reponse.corps,

@@ -12,6 +12,7 @@
 
 #include "app/application.hpp"
 #include "app/constructeur.hpp"
+#include "app/socle.hpp"
 #include "glib/gobjet.hpp"
 #include "pont/pont.hpp"
 
@@ -28,10 +29,8 @@ inline constexpr bool AUTOMATISATION = true;
 inline constexpr bool AUTOMATISATION = false;
 #endif
 
-/// The program's own scheme and its one host: pages are "tarvane://localhost/..."
-/// (ORIGINE_PROGRAMME).
+/// The program's own scheme: pages are "tarvane://localhost/..." (ORIGINE_PROGRAMME).
 inline constexpr const char* SCHEMA = "tarvane";
-inline constexpr const char* HOTE = "localhost";
 /// The bridge's transport scheme.
 inline constexpr const char* SCHEMA_PONT = "ipc";
 
@@ -142,7 +141,7 @@ class BarreAyi {
   std::string dossierIcone_;
 };
 
-class ApplicationGtk final : public Application, public ApplicationConstruite {
+class ApplicationGtk final : public SocleApplication {
  public:
   ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
                  Installation installation, NouveauLancement nouveauLancement);
@@ -151,15 +150,12 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   Resultat<void> preparer();
 
   // Application
-  const Contexte& contexte() const override { return contexte_; }
   Fenetre* fenetre(std::string_view etiquette) override;
   std::vector<std::string> etiquettes() const override;
   Resultat<void> emettre(std::string_view evenement, const nlohmann::json& charge) override;
   void quitter(int code) override;
   void surBouclePrincipale(std::function<void()> tache) override;
-  Resultat<void> ajouterGreffon(std::unique_ptr<Greffon> greffon) override;
   Resultat<void> creerIconeBarre(DescriptionBarre description) override;
-  const std::string& executable() const override { return executable_; }
   Resultat<void> ceder(const std::function<Resultat<void>()>& demarrer) override;
 
   // ApplicationConstruite
@@ -168,11 +164,7 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   // For the backend's own parts.
   WebKitWebContext* contexteWeb() const { return web_.get(); }
   GtkApplication* applicationGtk() const;
-  pont::Pont& pont() { return pont_; }
-  const std::string& scriptsGreffons() const { return scriptsGreffons_; }
   VueWkg* vueParWidget(WebKitWebView* vue);
-  std::string adresseDepart(const ConfigFenetre& config) const;
-  bool adresseAdmise(const char* uri) const;
   void fenetreDetruite(FenetreGtk* fenetre);
 
  private:
@@ -181,26 +173,14 @@ class ApplicationGtk final : public Application, public ApplicationConstruite {
   static void automatisation_cb(WebKitWebContext*, WebKitAutomationSession*, gpointer);
   static void telechargement_cb(WebKitWebContext*, WebKitDownload*, gpointer);
   static WebKitWebView* vueAutomatisation_cb(WebKitAutomationSession*, gpointer);
-  void servirFichier(WebKitURISchemeRequest* requete);
+  void servirSchema(WebKitURISchemeRequest* requete);
   void servirPont(WebKitURISchemeRequest* requete);
-  void demarrer();
 
-  Contexte contexte_;
-  std::vector<std::unique_ptr<Greffon>> greffons_;
-  Installation installation_;
-  NouveauLancement nouveauLancement_;
   std::unique_ptr<InstanceGtk> instance_;  // outlives the web context and the windows
-  pont::Pont pont_;
   ObjetG<WebKitWebContext> web_;
   std::vector<std::unique_ptr<FenetreGtk>> fenetres_;
   std::unique_ptr<BarreAyi> barre_;
   Possede<GMainLoop, g_main_loop_unref> boucle_principale_;
-  std::function<void(EvenementExecution)> rappel_;
-  std::string executable_;
-  std::string scriptsGreffons_;
-  std::uint32_t prochaineVue_ = 1;
-  int code_ = 0;
-  bool enCours_ = false;
 };
 
 }  // namespace cadriciel::gtk

@@ -119,8 +119,8 @@ gboolean VueWkg::politique_cb(WebKitWebView*, WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      auto* requete = webkit_navigation_action_get_request(action);
-      if (soi->application_.adresseAdmise(webkit_uri_request_get_uri(requete))) {
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri && soi->application_.adresseAdmise(uri)) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);

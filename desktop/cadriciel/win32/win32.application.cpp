@@ -10,7 +10,8 @@ namespace cadriciel {
 
 Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contexte contexte) && {
   auto application = std::make_unique<win32::ApplicationWin32>(
-      std::move(contexte), std::move(greffons_), std::move(installation_));
+      std::move(contexte), std::move(greffons_), std::move(installation_),
+      std::move(nouveauLancement_));
   if (auto pret = application->preparer(); !pret) return pret.erreur();
   return std::unique_ptr<ApplicationConstruite>(std::move(application));
 }
@@ -35,8 +36,8 @@ std::string executableCourant() {
   }
 }
 
-/// The test build may leave the web view out, so that the window and the tray can be driven
-/// where no web view runs.
+/// The test build may put a stand-in in the web view's place, so that the window, the tray
+/// and the page's serving can be driven where no web view runs.
 bool vueLaisseeDeCote() {
   if constexpr (!ESSAIS) return false;
   const char* valeur = std::getenv("CADRICIEL_ESSAI_SANS_VUE");
@@ -47,11 +48,9 @@ bool vueLaisseeDeCote() {
 
 ApplicationWin32::ApplicationWin32(Contexte contexte,
                                    std::vector<std::unique_ptr<Greffon>> greffons,
-                                   Installation installation)
-    : contexte_(std::move(contexte)),
-      greffons_(std::move(greffons)),
-      installation_(std::move(installation)),
-      pont_(contexte_.acces),
+                                   Installation installation, NouveauLancement nouveauLancement)
+    : SocleApplication(std::move(contexte), std::move(greffons), std::move(installation),
+                       std::move(nouveauLancement)),
       filPrincipal_(GetCurrentThreadId()) {}
 
 ApplicationWin32::~ApplicationWin32() {
@@ -62,16 +61,15 @@ ApplicationWin32::~ApplicationWin32() {
 }
 
 Resultat<void> ApplicationWin32::preparer() {
-  if (auto r = verifierContexte(contexte_); !r) return r;
-  for (const auto& g : greffons_) {
-    if (!g) return erreur("a plugin is missing");
-  }
-  executable_ = executableCourant();
+  if (auto r = verifier(); !r) return r;
+  noterExecutable(executableCourant());
 
   auto vues = fabriqueVues(contexte_);
   if (vues) {
     vues_ = std::move(vues).valeur();
-  } else if (!vueLaisseeDeCote()) {
+  } else if (vueLaisseeDeCote()) {
+    vues_ = fabriqueVuesEssai();
+  } else {
     return vues.erreur();
   }
 
@@ -90,15 +88,20 @@ Resultat<void> ApplicationWin32::preparer() {
   if (!cache_) return erreurSysteme("cannot create the application's hidden window");
   messageBarreCreee_ = RegisterWindowMessageW(L"TaskbarCreated");
 
-  for (auto& g : greffons_) {
-    if (auto r = enregistrerGreffon(pont_, *g, scriptsGreffons_); !r) return r;
-  }
-  return {};
+  return enregistrerGreffons();
 }
 
 int ApplicationWin32::executer(std::function<void(EvenementExecution)> rappel) {
   rappel_ = std::move(rappel);
-  surBouclePrincipale([this] { demarrer(); });
+  surBouclePrincipale([this] {
+    demarrerFenetres([this](const ConfigFenetre& config, std::uint32_t idVue) -> Resultat<void> {
+      auto fenetre = FenetreWin32::creer(*this, config, vues_.get(), idVue);
+      if (!fenetre) return fenetre.erreur();
+      fenetres_.push_back(std::move(fenetre).valeur());
+      fenetres_.back()->afficher();
+      return {};
+    });
+  });
   enCours_ = true;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -106,28 +109,8 @@ int ApplicationWin32::executer(std::function<void(EvenementExecution)> rappel) {
     DispatchMessageW(&message);
   }
   enCours_ = false;
-  if (rappel_) rappel_(EvenementExecution::sortie);
+  notifier(EvenementExecution::sortie);
   return code_;
-}
-
-void ApplicationWin32::demarrer() {
-  for (const auto& config : contexte_.fenetres) {
-    if (!config.creeeAuDemarrage) continue;
-    auto fenetre = FenetreWin32::creer(*this, config, vues_.get(), prochaineVue_++);
-    if (!fenetre) {
-      std::fprintf(stderr, "erreur au lancement de %s: %s\n", contexte_.identite.produit.c_str(),
-                   fenetre.erreur().message.c_str());
-      quitter(101);
-      return;
-    }
-    fenetres_.push_back(std::move(fenetre).valeur());
-    fenetres_.back()->afficher();
-  }
-  if (!demarrerApplication(*this, greffons_, installation_)) {
-    quitter(101);
-    return;
-  }
-  if (rappel_) rappel_(EvenementExecution::pret);
 }
 
 Fenetre* ApplicationWin32::fenetre(std::string_view etiquette) {
@@ -154,7 +137,7 @@ void ApplicationWin32::quitter(int code) {
     return;
   }
   code_ = code;
-  if (rappel_) rappel_(EvenementExecution::sortieDemandee);
+  notifier(EvenementExecution::sortieDemandee);
   PostQuitMessage(code);
 }
 
@@ -183,14 +166,6 @@ void ApplicationWin32::executerTaches() {
       return LRESULT{0};
     });
   }
-}
-
-Resultat<void> ApplicationWin32::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
-  if (!greffon) return erreur("a plugin is missing");
-  if (auto r = enregistrerGreffon(pont_, *greffon, scriptsGreffons_); !r) return r;
-  auto& ajoute = *greffons_.emplace_back(std::move(greffon));
-  if (enCours_) return ajoute.demarrer(*this);
-  return {};
 }
 
 Resultat<void> ApplicationWin32::creerIconeBarre(DescriptionBarre description) {

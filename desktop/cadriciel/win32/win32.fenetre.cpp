@@ -92,6 +92,7 @@ Resultat<std::unique_ptr<FenetreWin32>> FenetreWin32::creer(ApplicationWin32& ap
     auto vue = vues->creer(application, poignee, config, std::move(identite));
     if (!vue) return vue.erreur();
     fenetre->vue_ = std::move(vue).valeur();
+    fenetre->vue_->charger(application.adresseDepart(config));
   }
   return fenetre;
 }

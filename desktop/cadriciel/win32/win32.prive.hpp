@@ -18,6 +18,7 @@
 
 #include "app/application.hpp"
 #include "app/constructeur.hpp"
+#include "app/socle.hpp"
 #include "noyau/win32.texte.hpp"
 #include "pont/pont.hpp"
 
@@ -75,6 +76,9 @@ class FabriqueVues {
 
 /// The web-view implementation linked into this build, or why there is none.
 Resultat<std::unique_ptr<FabriqueVues>> fabriqueVues(const Contexte& contexte);
+/// The test build's stand-in where no web view runs: each view only asks for its page
+/// through the program's scheme handler and writes the answer on the standard output.
+std::unique_ptr<FabriqueVues> fabriqueVuesEssai();
 
 class FenetreWin32 final : public Fenetre {
  public:
@@ -157,48 +161,39 @@ class BarreWin32 {
   std::vector<std::string> ids_;  // command number n is ids_[n - 1]
 };
 
-class ApplicationWin32 final : public Application, public ApplicationConstruite {
+class ApplicationWin32 final : public SocleApplication {
  public:
   /// The hidden window's messages.
   static constexpr UINT MESSAGE_TACHES = WM_APP + 1;
   static constexpr UINT MESSAGE_BARRE = WM_APP + 2;
 
   ApplicationWin32(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
-                   Installation installation);
+                   Installation installation, NouveauLancement nouveauLancement);
   ~ApplicationWin32() override;
   /// Everything that can fail when the application is built.
   Resultat<void> preparer();
 
   // Application
-  const Contexte& contexte() const override { return contexte_; }
   Fenetre* fenetre(std::string_view etiquette) override;
   std::vector<std::string> etiquettes() const override;
   Resultat<void> emettre(std::string_view evenement, const nlohmann::json& charge) override;
   void quitter(int code) override;
   void surBouclePrincipale(std::function<void()> tache) override;
-  Resultat<void> ajouterGreffon(std::unique_ptr<Greffon> greffon) override;
   Resultat<void> creerIconeBarre(DescriptionBarre description) override;
-  const std::string& executable() const override { return executable_; }
 
   // ApplicationConstruite
   int executer(std::function<void(EvenementExecution)> rappel) override;
 
   // For the backend's own parts.
   bool surFilPrincipal() const { return GetCurrentThreadId() == filPrincipal_; }
-  pont::Pont& pont() { return pont_; }
   void fenetreDetruite();
 
  private:
   static LRESULT CALLBACK procedureCachee(HWND, UINT, WPARAM, LPARAM);
   LRESULT traiterCache(HWND fenetre, UINT message, WPARAM w, LPARAM l);
   void executerTaches();
-  void demarrer();
 
-  Contexte contexte_;
-  std::vector<std::unique_ptr<Greffon>> greffons_;
-  Installation installation_;
-  pont::Pont pont_;
-  std::unique_ptr<FabriqueVues> vues_;  // null: the web view is left out (test build)
+  std::unique_ptr<FabriqueVues> vues_;
   std::vector<std::unique_ptr<FenetreWin32>> fenetres_;
   std::unique_ptr<BarreWin32> barre_;
   HWND cache_ = nullptr;
@@ -207,12 +202,6 @@ class ApplicationWin32 final : public Application, public ApplicationConstruite 
   std::mutex verrou_;
   std::deque<std::function<void()>> taches_;  // under verrou_
   bool reveilPoste_ = false;                  // under verrou_: one wake-up message at a time
-  std::function<void(EvenementExecution)> rappel_;
-  std::string executable_;
-  std::string scriptsGreffons_;
-  std::uint32_t prochaineVue_ = 1;
-  int code_ = 0;
-  bool enCours_ = false;
   bool demontage_ = false;
 };
 

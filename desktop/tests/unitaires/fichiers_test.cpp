@@ -176,6 +176,39 @@ TEST(Service, HtmlAvecPolitiqueEtAutresSans) {
   EXPECT_TRUE(json.entetes.empty());
 }
 
+TEST(Service, SeulesLesAdressesDuSchemaDuProgrammeSontServies) {
+  const struct {
+    const char* adresse;
+    int statut;
+    const char* corps;
+  } cas[] = {
+      {"tarvane://localhost/version.json", 200, R"({"version": "0.7.5"})"},
+      {"tarvane://localhost/version.json?v=2#haut", 200, R"({"version": "0.7.5"})"},
+      {"tarvane://localhost/%76ersion.json", 200, R"({"version": "0.7.5"})"},
+      {"tarvane://localhost", 200, "<!doctype html><title>Tarvane</title>"},
+      {"tarvane://localhost/aide", 200, "<p>aide</p>"},
+      {"tarvane://localhost/a%zz", 400, nullptr},
+      {"tarvane://localhost:80/version.json", 400, nullptr},
+      {"tarvane://moi@localhost/version.json", 400, nullptr},
+      {"tarvane://localhost.exemple.fr/version.json", 400, nullptr},
+      {"tarvane://autre/version.json", 400, nullptr},
+      {"tarvane:///version.json", 400, nullptr},
+      {"tarvane:version.json", 400, nullptr},
+      {"https://localhost/version.json", 400, nullptr},
+      {"tarvane://localhost\\version.json", 400, nullptr},
+      {"", 400, nullptr},
+  };
+  for (const auto& c : cas) {
+    const auto reponse =
+        servirAdresse(&essai().table(), "default-src 'self'", "tarvane://localhost", c.adresse);
+    EXPECT_EQ(reponse.statut, c.statut) << c.adresse;
+    if (c.corps) {
+      EXPECT_EQ(reponse.corps, c.corps) << c.adresse;
+    }
+  }
+  EXPECT_EQ(servirAdresse(nullptr, "", "tarvane://localhost", "tarvane://localhost/").statut, 404);
+}
+
 TEST(Service, UneEntreeCorrompueEstUneErreur) {
   const unsigned char faux[] = {1, 2, 3, 4};
   const Entree entree{"/index.html", faux, 10};

@@ -5,9 +5,10 @@ the executable's icon group, version block and manifest, the notification-area i
 menu, where the menu's choices go, how the program ends (0, or 101 with its start-up
 messages), and the platform-free units built for Windows.
 
-The web view does not run under wine: the test build leaves it out when
-CADRICIEL_ESSAI_SANS_VUE=1, prints its menu as it opens it ("menu [...]") and every event
-that reaches the event path ("evenement <name> <payload>").
+The web view does not run under wine: when CADRICIEL_ESSAI_SANS_VUE=1 the test build puts in
+its place a stand-in that only asks for its page through the program's scheme handler and
+prints the answer ("page <json>"); it also prints its menu as it opens it ("menu [...]") and
+every event that reaches the event path ("evenement <name> <payload>").
 """
 import ctypes
 import json
@@ -26,6 +27,7 @@ RELEASE = os.environ["TARVANE_WINDOWS"]
 ESSAI = os.environ["TARVANE_WINDOWS_ESSAI"]
 SONDE = os.environ["TARVANE_SONDE"]
 UNITES = os.environ["TARVANE_UNITES_WINDOWS"]
+DIST = os.environ["TARVANE_WEB_DIST"]
 SERVEUR = os.path.join(os.path.dirname(WINE), "wineserver")
 
 SANS_VUE = {"CADRICIEL_ESSAI_SANS_VUE": "1"}
@@ -159,6 +161,27 @@ class Windows(unittest.TestCase):
                 self.assertEqual(ressources["ProductName"], "Tarvane")
                 self.assertEqual(ressources["FileVersion"], "0.7.5")
                 self.assertEqual(ressources["ProductVersion"], "0.7.5")
+
+    def test_page_servie_par_le_schema_du_programme(self):
+        # The stand-in asks for the window's page as a web view would: the bytes of the built
+        # page shell, as HTML, with the policy and one hash per script of the built folder.
+        programme = self.demarrer()
+        ligne = attendre(lambda: next((l for l in sortie(programme) if l.startswith("page ")), None),
+                         message="the page served")
+        page = json.loads(ligne[len("page "):])
+        with open(os.path.join(DIST, "index.html"), encoding="utf-8") as f:
+            attendu = f.read()
+        self.assertEqual((page["adresse"], page["statut"], page["type"], page["corps"]),
+                         ("tarvane://localhost/index.html", 200, "text/html", attendu))
+        politique = page["entetes"]["Content-Security-Policy"]
+        self.assertTrue(politique.startswith("default-src 'self'; img-src 'self' data: blob:;"), politique)
+        script_src = next(d for d in politique.split("; ") if d.startswith("script-src ")).split()[1:]
+        scripts = [n for n in os.listdir(os.path.join(DIST, "assets")) if n.endswith(".js")]
+        self.assertEqual(script_src[0], "'self'")
+        self.assertEqual(len(script_src), 1 + len(scripts))
+        self.assertTrue(all(s.startswith("'sha256-") for s in script_src[1:]), script_src)
+        self.wine.sonde("fermer")
+        self.assertEqual(programme.fin(30)[0], 0)
 
     def test_mise_a_l_echelle(self):
         # The sizes are logical pixels: at 120 DPI the window and its minimum are 1.25 times larger.
