@@ -21,8 +21,6 @@ Resultat<std::unique_ptr<ApplicationConstruite>> Constructeur::construire(Contex
 namespace cadriciel::win32 {
 namespace {
 
-constexpr const wchar_t* CLASSE_CACHEE = L"cadriciel.application";
-
 std::string executableCourant() {
   std::wstring chemin(MAX_PATH, L'\0');
   for (;;) {
@@ -64,6 +62,19 @@ Resultat<void> ApplicationWin32::preparer() {
   if (auto r = verifier(); !r) return r;
   noterExecutable(executableCourant());
 
+  const auto& identifiant = contexte_.identite.identifiant;
+  auto instance = InstanceWin32::enregistrer(identifiant, std::chrono::seconds(10));
+  if (!instance) return instance.erreur();
+  instance_ = std::move(instance).valeur();
+  if (instance_->seconde()) return {};  // the first program shows itself; executer() ends
+
+  // The web view's data under the user's local data folder, locked for this process: a
+  // program that is ending (a relaunch) has a few seconds to let it go.
+  auto donnees = dossierDonnees(identifiant);
+  if (!donnees) return donnees.erreur();
+  donnees_ = std::move(donnees).valeur();
+  if (auto r = instance_->verrouiller(donnees_, std::chrono::seconds(10)); !r) return r;
+
   auto vues = fabriqueVues(contexte_);
   if (vues) {
     vues_ = std::move(vues).valeur();
@@ -83,8 +94,9 @@ Resultat<void> ApplicationWin32::preparer() {
   }
   if (auto r = FenetreWin32::enregistrerClasse(); !r) return r;
   // A hidden top-level window, not a message-only one: those miss the shell's broadcasts.
-  cache_ = CreateWindowExW(0, CLASSE_CACHEE, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), this);
+  // Its title is the identifier: a program started later finds it by it.
+  cache_ = CreateWindowExW(0, CLASSE_CACHEE, large(identifiant).c_str(), WS_OVERLAPPED, 0, 0, 0, 0,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!cache_) return erreurSysteme("cannot create the application's hidden window");
   messageBarreCreee_ = RegisterWindowMessageW(L"TaskbarCreated");
 
@@ -92,6 +104,7 @@ Resultat<void> ApplicationWin32::preparer() {
 }
 
 int ApplicationWin32::executer(std::function<void(EvenementExecution)> rappel) {
+  if (instance_->seconde()) return 0;
   rappel_ = std::move(rappel);
   surBouclePrincipale([this] {
     demarrerFenetres([this](const ConfigFenetre& config, std::uint32_t idVue) -> Resultat<void> {
@@ -137,6 +150,8 @@ void ApplicationWin32::quitter(int code) {
     return;
   }
   code_ = code;
+  // A program started from now on is the session's one (it waits for the data folder).
+  if (instance_) instance_->liberer(cache_);
   notifier(EvenementExecution::sortieDemandee);
   PostQuitMessage(code);
 }
@@ -166,6 +181,13 @@ void ApplicationWin32::executerTaches() {
       return LRESULT{0};
     });
   }
+}
+
+Resultat<void> ApplicationWin32::ceder(const std::function<Resultat<void>()>& demarrer) {
+  instance_->liberer(cache_);
+  auto r = demarrer();
+  if (!r) instance_->reprendre(cache_);
+  return r;
 }
 
 Resultat<void> ApplicationWin32::creerIconeBarre(DescriptionBarre description) {
@@ -198,6 +220,13 @@ LRESULT ApplicationWin32::traiterCache(HWND fenetre, UINT message, WPARAM w, LPA
   if (message == MESSAGE_TACHES) {
     executerTaches();
     return 0;
+  }
+  if (message == WM_COPYDATA) {
+    // Another start of the program in this session: it ends once this answers.
+    const auto* donnees = reinterpret_cast<const COPYDATASTRUCT*>(l);
+    if (!donnees || donnees->dwData != InstanceWin32::RELANCE) return FALSE;
+    surBouclePrincipale([this] { relance(); });
+    return TRUE;
   }
   if (message == MESSAGE_BARRE) {
     if (barre_) barre_->notification(l);

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +34,9 @@ inline constexpr bool ESSAIS = false;
 /// The icon group of the executable (the system's IDI_APPLICATION number).
 inline constexpr WORD ICONE_PROGRAMME = 32512;
 
+/// The class of the application's hidden window.
+inline constexpr const wchar_t* CLASSE_CACHEE = L"cadriciel.application";
+
 /// `action` + ": " + the description of GetLastError().
 Erreur erreurSysteme(std::string_view action);
 
@@ -53,6 +57,52 @@ LRESULT protege(const char* ou, LRESULT siEchec, Corps&& corps) noexcept {
 }
 
 class ApplicationWin32;
+
+/// Closes a kernel handle when it goes.
+struct FermerPoignee {
+  void operator()(HANDLE poignee) const { CloseHandle(poignee); }
+};
+using Poignee = std::unique_ptr<void, FermerPoignee>;
+
+/// One program per user session: the first program owns a mutex named after the application
+/// identifier and the user, in the session's namespace, and holds its data folder's lock
+/// file open for itself alone. A program started while it runs finds the first's hidden
+/// window (its title is the identifier), asks it with WM_COPYDATA to show itself, and ends.
+class InstanceWin32 {
+ public:
+  /// WM_COPYDATA's dwData that asks the first program to show itself.
+  static constexpr ULONG_PTR RELANCE = 0x6c616e63;
+
+  /// Takes the session's mutex, or hands over to the program that owns it, trying for up to
+  /// `delai` while that program comes up.
+  static Resultat<std::unique_ptr<InstanceWin32>> enregistrer(const std::string& identifiant,
+                                                              std::chrono::milliseconds delai);
+
+  /// This program handed over to the session's first one: it has nothing more to do.
+  bool seconde() const { return seconde_; }
+
+  /// First program: opens `dossier`'s lock file for this process alone, waiting up to
+  /// `delai` for a program that is ending to let it go.
+  Resultat<void> verrouiller(const std::wstring& dossier, std::chrono::milliseconds delai);
+
+  /// Gives up being the session's first program (main thread): a program started from now on
+  /// takes the mutex, and no longer finds `cache`, whose title is cleared.
+  void liberer(HWND cache);
+  /// Takes the mutex and the title back after `liberer`, unless another program took it.
+  void reprendre(HWND cache);
+
+ private:
+  InstanceWin32() = default;
+
+  std::wstring identifiant_;
+  Poignee mutex_;
+  Poignee verrou_;
+  bool tenu_ = false;
+  bool seconde_ = false;
+};
+
+/// The user's data folder of the program (%LOCALAPPDATA%\<identifiant>), created if needed.
+Resultat<std::wstring> dossierDonnees(const std::string& identifiant);
 
 /// The web view inside a window, as a web-view implementation provides it.
 class VueWin32 {
@@ -181,11 +231,15 @@ class ApplicationWin32 final : public SocleApplication {
   void surBouclePrincipale(std::function<void()> tache) override;
   Resultat<void> creerIconeBarre(DescriptionBarre description) override;
 
+  Resultat<void> ceder(const std::function<Resultat<void>()>& demarrer) override;
+
   // ApplicationConstruite
   int executer(std::function<void(EvenementExecution)> rappel) override;
 
   // For the backend's own parts.
   bool surFilPrincipal() const { return GetCurrentThreadId() == filPrincipal_; }
+  /// The folder a web view keeps its data in (local storage), this process's alone.
+  const std::wstring& donnees() const { return donnees_; }
   void fenetreDetruite();
 
  private:
@@ -193,6 +247,8 @@ class ApplicationWin32 final : public SocleApplication {
   LRESULT traiterCache(HWND fenetre, UINT message, WPARAM w, LPARAM l);
   void executerTaches();
 
+  std::unique_ptr<InstanceWin32> instance_;
+  std::wstring donnees_;
   std::unique_ptr<FabriqueVues> vues_;
   std::vector<std::unique_ptr<FenetreWin32>> fenetres_;
   std::unique_ptr<BarreWin32> barre_;

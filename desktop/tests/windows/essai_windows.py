@@ -13,6 +13,7 @@ every event that reaches the event path ("evenement <name> <payload>").
 import ctypes
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -31,6 +32,7 @@ DIST = os.environ["TARVANE_WEB_DIST"]
 SERVEUR = os.path.join(os.path.dirname(WINE), "wineserver")
 
 SANS_VUE = {"CADRICIEL_ESSAI_SANS_VUE": "1"}
+IDENTIFIANT = "fr.quobrane.ferrowvolets"
 MENU = ["Ouvrir Tarvane", None, "\u25B2 Tout monter", "\u25BC Tout descendre", None, "Quitter"]
 # The keyboard's place of each item in the menu (separators are skipped).
 RANG = {"ouvrir": 1, "monter": 2, "descendre": 3, "quitter": 4}
@@ -90,8 +92,8 @@ class Wine:
         except ChildProcessError:
             pass
 
-    def lancer(self, programme, env_en_plus=None):
-        processus = Programme([WINE, programme], dict(self.env, **(env_en_plus or {})),
+    def lancer(self, programme, env_en_plus=None, arguments=()):
+        processus = Programme([WINE, programme, *arguments], dict(self.env, **(env_en_plus or {})),
                               self.environnement.dossier)
         self.environnement.enfants.append(processus)
         return processus
@@ -118,13 +120,17 @@ class Windows(unittest.TestCase):
     def tearDownClass(cls):
         cls.wine.__exit__(None, None, None)
 
-    def demarrer(self):
+    def demarrer(self, attendre_icone=True):
         programme = self.wine.lancer(ESSAI, SANS_VUE)
         self.addCleanup(lambda: programme.poll() is None and (programme.kill(), programme.wait()))
+        if attendre_icone:
+            self.attendre_icone(programme)
+        return programme
+
+    def attendre_icone(self, programme):
         attendre(lambda: self.wine.sonde("icone").get("icone") == "1" or programme.poll() is not None,
                  message="the window and the notification-area icon")
         self.assertIsNone(programme.poll(), programme.texte_erreurs())
-        return programme
 
     def ouvrir_menu(self, programme):
         """Right-clicks the icon; answers the menu the program opened."""
@@ -180,6 +186,44 @@ class Windows(unittest.TestCase):
         self.assertEqual(script_src[0], "'self'")
         self.assertEqual(len(script_src), 1 + len(scripts))
         self.assertTrue(all(s.startswith("'sha256-") for s in script_src[1:]), script_src)
+        self.wine.sonde("fermer")
+        self.assertEqual(programme.fin(30)[0], 0)
+
+    def test_une_seule_instance_par_session(self):
+        # A second start hands over to the first, which shows its window again, and ends with
+        # 0 without a window, an icon or a page of its own.
+        programme = self.demarrer()
+        self.wine.sonde("minimiser")
+        code, sortie_seconde, erreurs = self.wine.lancer(ESSAI, SANS_VUE).fin(60)
+        self.assertEqual((code, sortie_seconde, erreurs), (0, "", ""))
+        fenetre = attendre(lambda: (f := self.wine.sonde("fenetre"))["minimisee"] == "0" and f,
+                           message="the first program's window back")
+        self.assertEqual((fenetre["visible"], fenetre["premier_plan"]), ("1", "1"))
+        self.assertEqual(self.wine.sonde("compter"), {"fenetres": "1", "caches": "1"})
+        self.assertEqual(self.wine.sonde("icone")["icone"], "1")
+        self.assertIsNone(programme.poll())
+        self.wine.sonde("fermer")
+        self.assertEqual(programme.fin(30)[0], 0)
+
+    def test_dossier_de_donnees_a_un_seul_programme(self):
+        # While another process holds the data folder, the program waits for it; held for
+        # good, the program stops rather than share it.
+        tenu = self.wine.lancer(SONDE, arguments=("verrouiller", IDENTIFIANT, "12000"))
+        attendre(lambda: b"verrou=1" in (tenu.stdout.seek(0) or tenu.stdout.read()), message="the lock")
+        code, _, erreurs = self.wine.lancer(ESSAI, SANS_VUE).fin(60)
+        self.assertEqual(code, 101)
+        self.assertRegex(erreurs.replace("\r\n", "\n"),
+                         r"^erreur au lancement de Tarvane: the data folder .*\\" + re.escape(IDENTIFIANT) +
+                         r" is in use by another instance of the program\n$")
+        self.assertEqual(tenu.fin(30)[0], 0)
+
+        # A program that is ending (a relaunch) lets it go a little later: the next one comes up.
+        tenu = self.wine.lancer(SONDE, arguments=("verrouiller", IDENTIFIANT, "3000"))
+        attendre(lambda: b"verrou=1" in (tenu.stdout.seek(0) or tenu.stdout.read()), message="the lock")
+        programme = self.demarrer(attendre_icone=False)
+        self.assertEqual(self.wine.sonde("compter")["fenetres"], "0")  # still waiting
+        self.assertEqual(tenu.fin(30)[0], 0)
+        self.attendre_icone(programme)
         self.wine.sonde("fermer")
         self.assertEqual(programme.fin(30)[0], 0)
 

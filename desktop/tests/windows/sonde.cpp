@@ -15,10 +15,15 @@
 //   sonde barre-recreee            sends "TaskbarCreated" to the program
 //   sonde clic gauche|droit        the icon's callback for a released button
 //   sonde choisir N                picks the N-th item (from 1, separators not counted) of the open
-//   menu sonde ressources EXE           the icon group, version block and manifest of EXE
+//                                  menu
+//   sonde ressources EXE           the icon group, version block and manifest of EXE
+//   sonde compter                  how many windows and hidden application windows exist
+//   sonde verrouiller ID MS        holds the data folder's lock file of the identifier ID, as a
+//                                  running program does, for MS milliseconds
 #include <windows.h>
 // clang-format off
 #include <shellapi.h>
+#include <shlobj.h>
 // clang-format on
 
 #include <cstdio>
@@ -219,6 +224,40 @@ int ressources(const std::wstring& chemin) {
   return 0;
 }
 
+BOOL CALLBACK compter_cb(HWND fenetre, LPARAM donnee) {
+  auto* nombres = reinterpret_cast<int*>(donnee);
+  wchar_t classe[64] = {};
+  GetClassNameW(fenetre, classe, 64);
+  if (std::wstring(classe) == CLASSE_FENETRE) ++nombres[0];
+  if (std::wstring(classe) == CLASSE_CACHEE) ++nombres[1];
+  return TRUE;
+}
+
+int compter() {
+  int nombres[2] = {0, 0};
+  EnumWindows(compter_cb, reinterpret_cast<LPARAM>(nombres));
+  fait("fenetres", std::to_string(nombres[0]));
+  fait("caches", std::to_string(nombres[1]));
+  return 0;
+}
+
+int verrouiller(const std::wstring& identifiant, int duree) {
+  wchar_t* racine = nullptr;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &racine)))
+    return 1;
+  const std::wstring dossier = std::wstring(racine) + L"\\" + identifiant;
+  CoTaskMemFree(racine);
+  CreateDirectoryW(dossier.c_str(), nullptr);
+  HANDLE fichier = CreateFileW((dossier + L"\\verrou").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (fichier == INVALID_HANDLE_VALUE) return 1;
+  fait("verrou", "1");
+  std::fflush(stdout);
+  Sleep(static_cast<DWORD>(duree));
+  CloseHandle(fichier);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -234,6 +273,8 @@ int wmain(int argc, wchar_t** argv) {
   if (action == L"clic" && argc > 2) code = clic(argv[2]);
   if (action == L"choisir" && argc > 2) code = choisir(_wtoi(argv[2]));
   if (action == L"ressources" && argc > 2) code = ressources(argv[2]);
+  if (action == L"compter") code = compter();
+  if (action == L"verrouiller" && argc > 3) code = verrouiller(argv[2], _wtoi(argv[3]));
   std::fflush(stdout);
   return code;
 }
