@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/demarrage.hpp"
 #include "pont/origine.hpp"
 
 namespace cadriciel {
@@ -31,6 +30,10 @@ Resultat<void> SocleApplication::enregistrerGreffons() {
   return {};
 }
 
+Resultat<void> SocleApplication::emettre(std::string_view evenement, const nlohmann::json& charge) {
+  return pont_.emettre(evenement, charge);
+}
+
 Resultat<void> SocleApplication::ajouterGreffon(std::unique_ptr<Greffon> greffon) {
   if (!greffon) return erreur("a plugin is missing");
   if (auto r = enregistrerGreffon(pont_, *greffon, scriptsGreffons_); !r) return r;
@@ -39,11 +42,21 @@ Resultat<void> SocleApplication::ajouterGreffon(std::unique_ptr<Greffon> greffon
   return {};
 }
 
-void SocleApplication::demarrerFenetres(
-    const std::function<Resultat<void>(const ConfigFenetre&, std::uint32_t)>& ouvrir) {
+int SocleApplication::executerBoucle(std::function<void(EvenementExecution)> rappel,
+                                     const std::function<void()>& tourner) {
+  rappel_ = std::move(rappel);
+  surBouclePrincipale([this] { demarrer(); });
+  enCours_ = true;
+  tourner();
+  enCours_ = false;
+  notifier(EvenementExecution::sortie);
+  return code_;
+}
+
+void SocleApplication::demarrer() {
   for (const auto& config : contexte_.fenetres) {
     if (!config.creeeAuDemarrage) continue;
-    if (auto r = ouvrir(config, prochaineVue_++); !r) {
+    if (auto r = ouvrirFenetre(config, prochaineVue_++); !r) {
       std::fprintf(stderr, "erreur au lancement de %s: %s\n", contexte_.identite.produit.c_str(),
                    r.erreur().message.c_str());
       std::fflush(stderr);

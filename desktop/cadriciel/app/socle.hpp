@@ -13,6 +13,7 @@
 
 #include "app/application.hpp"
 #include "app/constructeur.hpp"
+#include "app/demarrage.hpp"
 #include "fichiers/service.hpp"
 #include "pont/pont.hpp"
 
@@ -22,6 +23,7 @@ class SocleApplication : public Application, public ApplicationConstruite {
  public:
   // Application
   const Contexte& contexte() const final { return contexte_; }
+  Resultat<void> emettre(std::string_view evenement, const nlohmann::json& charge) override;
   Resultat<void> ajouterGreffon(std::unique_ptr<Greffon> greffon) final;
   const std::string& executable() const final { return executable_; }
 
@@ -48,12 +50,15 @@ class SocleApplication : public Application, public ApplicationConstruite {
   Resultat<void> enregistrerGreffons();
   void noterExecutable(std::string chemin) { executable_ = std::move(chemin); }
 
-  /// Once the loop runs: opens each window marked for start-up through `ouvrir` (given its
-  /// configuration and its web view's number), then starts the plugins and runs the setup
-  /// hook. A window that cannot be opened stops with "erreur au lancement de <product>: …"
-  /// and a failed setup with "Failed to setup app: …"; both end the loop with 101.
-  void demarrerFenetres(
-      const std::function<Resultat<void>(const ConfigFenetre&, std::uint32_t)>& ouvrir);
+  /// Runs the event loop through `tourner` until it ends and answers the exit code. On the
+  /// loop's first turn: opens each window marked for start-up (`ouvrirFenetre`), then starts
+  /// the plugins and runs the setup hook. A window that cannot be opened stops with
+  /// "erreur au lancement de <product>: …" and a failed setup with "Failed to setup app: …";
+  /// both end the loop with 101.
+  int executerBoucle(std::function<void(EvenementExecution)> rappel,
+                     const std::function<void()>& tourner);
+  /// Opens the window `config` with its web view numbered `idVue`, and keeps it.
+  virtual Resultat<void> ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) = 0;
   /// The program was started again in the same session: the shell's handler, if any.
   void relance();
 
@@ -63,17 +68,34 @@ class SocleApplication : public Application, public ApplicationConstruite {
 
   Contexte contexte_;
   pont::Pont pont_;
-  std::function<void(EvenementExecution)> rappel_;
   int code_ = 0;
-  bool enCours_ = false;
 
  private:
+  void demarrer();
+
+  std::function<void(EvenementExecution)> rappel_;
+  bool enCours_ = false;
   std::vector<std::unique_ptr<Greffon>> greffons_;
   Installation installation_;
   NouveauLancement nouveauLancement_;
   std::string executable_;
   std::string scriptsGreffons_;
   std::uint32_t prochaineVue_ = 1;
+};
+
+/// The base with the backend's own windows, looked up by label.
+template <typename FenetreSysteme>
+class SocleFenetres : public SocleApplication {
+ public:
+  Fenetre* fenetre(std::string_view etiquette) final {
+    return fenetreOuverte(fenetres_, etiquette);
+  }
+  std::vector<std::string> etiquettes() const final { return etiquettesOuvertes(fenetres_); }
+
+ protected:
+  using SocleApplication::SocleApplication;
+
+  std::vector<std::unique_ptr<FenetreSysteme>> fenetres_;
 };
 
 }  // namespace cadriciel

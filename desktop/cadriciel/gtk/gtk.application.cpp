@@ -69,8 +69,8 @@ void liberer_cb(gpointer donnee) {
 
 ApplicationGtk::ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
                                Installation installation, NouveauLancement nouveauLancement)
-    : SocleApplication(std::move(contexte), std::move(greffons), std::move(installation),
-                       std::move(nouveauLancement)) {}
+    : SocleFenetres(std::move(contexte), std::move(greffons), std::move(installation),
+                    std::move(nouveauLancement)) {}
 
 ApplicationGtk::~ApplicationGtk() {
   barre_.reset();
@@ -130,31 +130,15 @@ Resultat<void> ApplicationGtk::preparer() {
 
 int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
   if (instance_->seconde()) return 0;
-  rappel_ = std::move(rappel);
-  boucle_principale_.reset(g_main_loop_new(nullptr, FALSE));
-  surBouclePrincipale([this] {
-    demarrerFenetres([this](const ConfigFenetre& config, std::uint32_t idVue) {
-      fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, idVue));
-      return Resultat<void>();
-    });
+  return executerBoucle(std::move(rappel), [this] {
+    boucle_principale_.reset(g_main_loop_new(nullptr, FALSE));
+    g_main_loop_run(boucle_principale_.get());
   });
-  enCours_ = true;
-  g_main_loop_run(boucle_principale_.get());
-  enCours_ = false;
-  notifier(EvenementExecution::sortie);
-  return code_;
 }
 
-Fenetre* ApplicationGtk::fenetre(std::string_view etiquette) {
-  return fenetreOuverte(fenetres_, etiquette);
-}
-
-std::vector<std::string> ApplicationGtk::etiquettes() const {
-  return etiquettesOuvertes(fenetres_);
-}
-
-Resultat<void> ApplicationGtk::emettre(std::string_view evenement, const nlohmann::json& charge) {
-  return pont_.emettre(evenement, charge);
+Resultat<void> ApplicationGtk::ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) {
+  fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, idVue));
+  return {};
 }
 
 void ApplicationGtk::quitter(int code) {

@@ -141,7 +141,7 @@ class BarreAyi {
   std::string dossierIcone_;
 };
 
-class ApplicationGtk final : public SocleApplication {
+class ApplicationGtk final : public SocleFenetres<FenetreGtk> {
  public:
   ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
                  Installation installation, NouveauLancement nouveauLancement);
@@ -150,9 +150,6 @@ class ApplicationGtk final : public SocleApplication {
   Resultat<void> preparer();
 
   // Application
-  Fenetre* fenetre(std::string_view etiquette) override;
-  std::vector<std::string> etiquettes() const override;
-  Resultat<void> emettre(std::string_view evenement, const nlohmann::json& charge) override;
   void quitter(int code) override;
   void surBouclePrincipale(std::function<void()> tache) override;
   Resultat<void> creerIconeBarre(DescriptionBarre description) override;
@@ -175,10 +172,10 @@ class ApplicationGtk final : public SocleApplication {
   static WebKitWebView* vueAutomatisation_cb(WebKitAutomationSession*, gpointer);
   void servirSchema(WebKitURISchemeRequest* requete);
   void servirPont(WebKitURISchemeRequest* requete);
+  Resultat<void> ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) override;
 
   std::unique_ptr<InstanceGtk> instance_;  // outlives the web context and the windows
   ObjetG<WebKitWebContext> web_;
-  std::vector<std::unique_ptr<FenetreGtk>> fenetres_;
   std::unique_ptr<BarreAyi> barre_;
   Possede<GMainLoop, g_main_loop_unref> boucle_principale_;
 };

@@ -47,8 +47,8 @@ bool vueLaisseeDeCote() {
 ApplicationWin32::ApplicationWin32(Contexte contexte,
                                    std::vector<std::unique_ptr<Greffon>> greffons,
                                    Installation installation, NouveauLancement nouveauLancement)
-    : SocleApplication(std::move(contexte), std::move(greffons), std::move(installation),
-                       std::move(nouveauLancement)),
+    : SocleFenetres(std::move(contexte), std::move(greffons), std::move(installation),
+                    std::move(nouveauLancement)),
       filPrincipal_(GetCurrentThreadId()) {}
 
 ApplicationWin32::~ApplicationWin32() {
@@ -105,33 +105,21 @@ Resultat<void> ApplicationWin32::preparer() {
 
 int ApplicationWin32::executer(std::function<void(EvenementExecution)> rappel) {
   if (instance_->seconde()) return 0;
-  rappel_ = std::move(rappel);
-  surBouclePrincipale([this] {
-    demarrerFenetres([this](const ConfigFenetre& config, std::uint32_t idVue) -> Resultat<void> {
-      auto fenetre = FenetreWin32::creer(*this, config, vues_.get(), idVue);
-      if (!fenetre) return fenetre.erreur();
-      fenetres_.push_back(std::move(fenetre).valeur());
-      fenetres_.back()->afficher();
-      return {};
-    });
+  return executerBoucle(std::move(rappel), [] {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
   });
-  enCours_ = true;
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  enCours_ = false;
-  notifier(EvenementExecution::sortie);
-  return code_;
 }
 
-Fenetre* ApplicationWin32::fenetre(std::string_view etiquette) {
-  return fenetreOuverte(fenetres_, etiquette);
-}
-
-std::vector<std::string> ApplicationWin32::etiquettes() const {
-  return etiquettesOuvertes(fenetres_);
+Resultat<void> ApplicationWin32::ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) {
+  auto fenetre = FenetreWin32::creer(*this, config, vues_.get(), idVue);
+  if (!fenetre) return fenetre.erreur();
+  fenetres_.push_back(std::move(fenetre).valeur());
+  fenetres_.back()->afficher();
+  return {};
 }
 
 Resultat<void> ApplicationWin32::emettre(std::string_view evenement, const nlohmann::json& charge) {
@@ -141,7 +129,7 @@ Resultat<void> ApplicationWin32::emettre(std::string_view evenement, const nlohm
                 charge.dump().c_str());
     std::fflush(stdout);
   }
-  return pont_.emettre(evenement, charge);
+  return SocleFenetres::emettre(evenement, charge);
 }
 
 void ApplicationWin32::quitter(int code) {

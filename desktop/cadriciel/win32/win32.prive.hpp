@@ -211,7 +211,7 @@ class BarreWin32 {
   std::vector<std::string> ids_;  // command number n is ids_[n - 1]
 };
 
-class ApplicationWin32 final : public SocleApplication {
+class ApplicationWin32 final : public SocleFenetres<FenetreWin32> {
  public:
   /// The hidden window's messages.
   static constexpr UINT MESSAGE_TACHES = WM_APP + 1;
@@ -224,8 +224,6 @@ class ApplicationWin32 final : public SocleApplication {
   Resultat<void> preparer();
 
   // Application
-  Fenetre* fenetre(std::string_view etiquette) override;
-  std::vector<std::string> etiquettes() const override;
   Resultat<void> emettre(std::string_view evenement, const nlohmann::json& charge) override;
   void quitter(int code) override;
   void surBouclePrincipale(std::function<void()> tache) override;
@@ -246,11 +244,11 @@ class ApplicationWin32 final : public SocleApplication {
   static LRESULT CALLBACK procedureCachee(HWND, UINT, WPARAM, LPARAM);
   LRESULT traiterCache(HWND fenetre, UINT message, WPARAM w, LPARAM l);
   void executerTaches();
+  Resultat<void> ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) override;
 
   std::unique_ptr<InstanceWin32> instance_;
   std::wstring donnees_;
   std::unique_ptr<FabriqueVues> vues_;
-  std::vector<std::unique_ptr<FenetreWin32>> fenetres_;
   std::unique_ptr<BarreWin32> barre_;
   HWND cache_ = nullptr;
   UINT messageBarreCreee_ = 0;  // "TaskbarCreated"
