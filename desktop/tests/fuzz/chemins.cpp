@@ -1,5 +1,5 @@
-// Fuzz target: request paths (decoding, fall-backs, serving), policies, origins and page
-// address admission.
+// Fuzz target: request paths and addresses (decoding, fall-backs, serving), policies, origins
+// and page address admission.
 #include <brotli/encode.h>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fichiers/service.hpp"
+#include "noyau/adresse.hpp"
 #include "pont/origine.hpp"
 
 namespace {
@@ -69,6 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* octets, size_t taille) {
       __builtin_trap();
     }
   }
+  // A file is served only for an address on the program's origin exactly, then a path.
+  const auto servie =
+      servirAdresse(&fixe.table, "default-src 'self'", "tarvane://localhost", texte);
+  if (servie.statut == 200 &&
+      !(texte.starts_with("tarvane://localhost") &&
+        (texte.size() == 19 || std::string_view("/?#").find(texte[19]) != std::string_view::npos)))
+    __builtin_trap();
+  (void)cadriciel::lireAdresse(texte);
+  (void)cadriciel::estCanonique(texte);
   (void)typeContenu(texte);
   return 0;
 }
