@@ -1,10 +1,9 @@
 #include "majauto/flux.hpp"
 
-#include <glib.h>
+#include <cctype>
 
 #include <nlohmann/json.hpp>
 
-#include "glib/gobjet.hpp"
 #include "majauto/versions.hpp"
 
 namespace cadriciel::majauto {
@@ -43,12 +42,44 @@ std::string commentaire_attendu(std::string_view produit, std::string_view versi
 }
 
 bool est_https(std::string_view adresse) {
-  const std::string texte(adresse);
-  const glib::Possede<GUri, g_uri_unref> uri(
-      g_uri_parse(texte.c_str(), G_URI_FLAGS_ENCODED, nullptr));
-  if (!uri) return false;
-  const char* hote = g_uri_get_host(uri.get());
-  return g_strcmp0(g_uri_get_scheme(uri.get()), "https") == 0 && hote != nullptr && *hote != '\0';
+  // Printable ASCII only: no space, no control character, no backslash (which some readers
+  // of addresses take for a slash).
+  for (const unsigned char c : adresse)
+    if (c <= 0x20 || c >= 0x7f || c == '\\') return false;
+  constexpr std::string_view schema = "https://";
+  if (adresse.size() < schema.size()) return false;
+  for (std::size_t i = 0; i < schema.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(adresse[i])) != schema[i]) return false;
+  auto autorite = adresse.substr(schema.size());
+  autorite = autorite.substr(0, autorite.find_first_of("/?#"));
+  if (const auto arobase = autorite.rfind('@'); arobase != std::string_view::npos)
+    autorite.remove_prefix(arobase + 1);
+  std::string_view hote = autorite;
+  std::string_view port;
+  if (autorite.starts_with('[')) {
+    const auto fin = autorite.find(']');
+    if (fin == std::string_view::npos || fin == 1) return false;
+    hote = autorite.substr(1, fin - 1);
+    const auto reste = autorite.substr(fin + 1);
+    if (!reste.empty() && !reste.starts_with(':')) return false;
+    if (!reste.empty()) port = reste.substr(1);
+    for (const char c : hote)
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+  } else {
+    if (const auto deux_points = autorite.find(':'); deux_points != std::string_view::npos) {
+      hote = autorite.substr(0, deux_points);
+      port = autorite.substr(deux_points + 1);
+    }
+    if (hote.empty()) return false;
+    for (const char c : hote)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("-._~%").find(c) ==
+                                                               std::string_view::npos)
+        return false;
+  }
+  if (port.size() > 5) return false;
+  for (const char c : port)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return port.empty() || std::stoi(std::string(port)) <= 65535;
 }
 
 Resultat<std::optional<Offre>> lire_flux(std::string_view json, std::string_view cible,

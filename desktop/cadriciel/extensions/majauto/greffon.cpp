@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/application.hpp"
-#include "glib/gobjet.hpp"
 #include "majauto/installation.hpp"
 
 namespace cadriciel::majauto {
@@ -27,14 +26,16 @@ class Candidat final : public pont::Ressource {
 struct GreffonMiseAJour::Etat {
   explicit Etat(MiseAJourAuto m, std::filesystem::path e)
       : mise_a_jour(std::move(m)),
-        executable(std::move(e)),
-        annulation(glib::ObjetG<GCancellable>::adopter(g_cancellable_new())) {}
+        executable(std::move(e)) {}
 
   MiseAJourAuto mise_a_jour;
   std::filesystem::path executable;
   std::string identifiant;  // the application's, which its installed files are named after
-  glib::ObjetG<GCancellable> annulation;
+  Application* application = nullptr;
+  Annulation annulation;
   std::mutex verrou;
+  // The request of an install after which the program ends: it never answers the page.
+  std::optional<pont::Reponse> sans_reponse;
   // Running workers, and those that have finished but are not joined yet.
   struct Travailleur {
     std::thread fil;
@@ -65,7 +66,7 @@ GreffonMiseAJour::GreffonMiseAJour(MiseAJourAuto mise_a_jour, std::filesystem::p
     : etat_(std::make_shared<Etat>(std::move(mise_a_jour), std::move(executable))) {}
 
 GreffonMiseAJour::~GreffonMiseAJour() {
-  g_cancellable_cancel(etat_->annulation.get());
+  etat_->annulation.annuler();
   std::vector<Etat::Travailleur> fils;
   {
     std::lock_guard garde(etat_->verrou);
@@ -77,6 +78,7 @@ GreffonMiseAJour::~GreffonMiseAJour() {
 Resultat<void> GreffonMiseAJour::demarrer(Application& application) {
   if (etat_->executable.empty()) etat_->executable = application.executable();
   etat_->identifiant = application.contexte().identite.identifiant;
+  etat_->application = &application;
   return {};
 }
 
@@ -116,7 +118,7 @@ Resultat<void> GreffonMiseAJour::enregistrer(pont::RegistreCommandes& registre) 
         auto c = std::make_shared<Candidat>();
         const auto rid = appel.ajouterRessource(c);
         etat->lancer([etat_brut = etat.get(), c, rid, reponse = std::move(reponse)]() mutable {
-          auto offre = etat_brut->mise_a_jour.verifier(etat_brut->annulation.get());
+          auto offre = etat_brut->mise_a_jour.verifier(&etat_brut->annulation);
           if (!offre) return reponse.echouer(offre.erreur().message);
           if (!offre.valeur()) return reponse.reussir(nullptr);
           const auto& o = *offre.valeur();
@@ -176,7 +178,7 @@ Resultat<void> GreffonMiseAJour::enregistrer(pont::RegistreCommandes& registre) 
         if (telecharger) {
           auto paquet = etat_brut->mise_a_jour.telecharger(
               offre, [&](const nlohmann::json& e) { canal->envoyer(e); },
-              etat_brut->annulation.get());
+              &etat_brut->annulation);
           if (!paquet) return finir(paquet.erreur().message);
           std::lock_guard garde(candidat->verrou);
           candidat->paquet = std::move(paquet.valeur());
@@ -188,8 +190,15 @@ Resultat<void> GreffonMiseAJour::enregistrer(pont::RegistreCommandes& registre) 
             std::lock_guard garde(candidat->verrou);
             paquet = candidat->paquet;
           }
-          if (auto fait = etat_brut->mise_a_jour.installer(*paquet, etat_brut->executable); !fait)
-            return finir(fait.erreur().message);
+          auto fait = etat_brut->mise_a_jour.installer(*paquet, etat_brut->executable);
+          if (!fait) return finir(fait.erreur().message);
+          if (fait.valeur() == Suite::quitter) {
+            // The installer runs: the program ends at once, and the page hears nothing back.
+            std::lock_guard garde(etat_brut->verrou);
+            etat_brut->sans_reponse.emplace(std::move(reponse));
+            if (etat_brut->application) etat_brut->application->quitter(0);
+            return;
+          }
         }
         finir(std::nullopt);
       });

@@ -1,6 +1,5 @@
 #include "majauto/majauto.hpp"
 
-#include "majauto/installation.hpp"
 #include "majauto/transfert.hpp"
 
 namespace cadriciel::majauto {
@@ -15,6 +14,12 @@ Resultat<Reglages> Reglages::depuis_json(const nlohmann::json& arbre,
   const auto cle = arbre.find("pubkey");
   if (cle == arbre.end() || !cle->is_string())
     return erreur("updater settings: \"pubkey\" is missing");
+  // Windows installers always run in passive mode: it is the one mode there is.
+  if (const auto windows = arbre.find("windows"); windows != arbre.end()) {
+    const auto mode = windows->is_object() ? windows->find("installMode") : windows->end();
+    if (!windows->is_object() || (mode != windows->end() && *mode != "passive"))
+      return erreur("updater settings: \"windows\" must hold \"installMode\": \"passive\"");
+  }
   Reglages reglages;
   reglages.flux = (*points)[0].get<std::string>();
   reglages.cle_publique = cle->get<std::string>();
@@ -30,8 +35,9 @@ Resultat<MiseAJourAuto> MiseAJourAuto::creer(Reglages reglages) {
   return MiseAJourAuto(std::move(reglages), cle.valeur());
 }
 
-Resultat<std::optional<Offre>> MiseAJourAuto::verifier(GCancellable* annulation) const {
+Resultat<std::optional<Offre>> MiseAJourAuto::verifier(Annulation* annulation) const {
   OptionsTransfert options;
+  options.ouvrir_session = reglages_.ouvrir_session;
   options.autorites = reglages_.autorites;
   options.annulation = annulation;
   options.delai = reglages_.delai_verification;
@@ -41,10 +47,11 @@ Resultat<std::optional<Offre>> MiseAJourAuto::verifier(GCancellable* annulation)
 }
 
 Resultat<Paquet> MiseAJourAuto::telecharger(const Offre& offre, const Evenement& evenement,
-                                            GCancellable* annulation) const {
+                                            Annulation* annulation) const {
   if (!est_https(offre.url)) return erreur("the package address is not https: " + offre.url);
-  auto signature = lire_signature_base64(offre.signature);
-  if (!signature) return signature.erreur();
+  // A signature that cannot even be read stops before the download.
+  if (auto signature = lire_signature_base64(offre.signature); !signature)
+    return signature.erreur();
 
   auto dossier = DossierPrive::creer();
   if (!dossier) return dossier.erreur();
@@ -56,6 +63,7 @@ Resultat<Paquet> MiseAJourAuto::telecharger(const Offre& offre, const Evenement&
   options.limite = reglages_.limite_paquet;
   options.annulation = annulation;
   options.delai = reglages_.delai_telechargement;
+  options.ouvrir_session = reglages_.ouvrir_session;
   const auto recu =
       recevoir(offre.url, options,
                {[&](std::uint64_t longueur) {
@@ -70,18 +78,27 @@ Resultat<Paquet> MiseAJourAuto::telecharger(const Offre& offre, const Evenement&
 
   auto octets = fichier.valeur().relire();
   if (!octets) return octets.erreur();
-  if (auto r = majauto::verifier(cle_, signature.valeur(), octets.valeur()); !r) return r.erreur();
+  auto paquet = authentifier(offre, std::move(octets).valeur());
+  if (!paquet) return paquet.erreur();
+  evenement({{"event", "Finished"}});
+  return paquet;
+}
+
+Resultat<Paquet> MiseAJourAuto::authentifier(const Offre& offre,
+                                             std::vector<std::uint8_t> octets) const {
+  auto signature = lire_signature_base64(offre.signature);
+  if (!signature) return signature.erreur();
+  if (auto r = majauto::verifier(cle_, signature.valeur(), octets); !r) return r.erreur();
   const auto attendu = commentaire_attendu(reglages_.produit, offre.version, reglages_.cible);
   if (signature.valeur().commentaire_fiable != attendu)
     return erreur("the package is signed for \"" + signature.valeur().commentaire_fiable +
                   "\", not for \"" + attendu + "\"");
-  evenement({{"event", "Finished"}});
-  return Paquet{offre.version, std::move(octets.valeur())};
+  return Paquet{offre.version, std::move(octets)};
 }
 
-Resultat<void> MiseAJourAuto::installer(const Paquet& paquet,
-                                        const std::filesystem::path& executable) const {
-  return remplacer_executable(paquet.octets, executable);
+Resultat<Suite> MiseAJourAuto::installer(const Paquet& paquet,
+                                         const std::filesystem::path& executable) const {
+  return installer_paquet(paquet.octets, paquet.version, executable);
 }
 
 }  // namespace cadriciel::majauto

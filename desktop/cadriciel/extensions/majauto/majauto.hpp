@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gio/gio.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "majauto/annulation.hpp"
 #include "majauto/flux.hpp"
+#include "majauto/installation.hpp"
 #include "majauto/minisign.hpp"
+#include "majauto/requete.hpp"
 #include "noyau/resultat.hpp"
 
 namespace cadriciel::majauto {
@@ -28,6 +29,8 @@ struct Reglages {
   // Time limits of one whole check (the feed) and one whole package download.
   std::chrono::milliseconds delai_verification = std::chrono::minutes(1);
   std::chrono::milliseconds delai_telechargement = std::chrono::minutes(15);
+  // How requests are made: the platform's own, or a stand-in (tests).
+  OuvrirSession ouvrir_session = Session::ouvrir;
 
   // From the plugin's settings tree: {"endpoints": [...], "pubkey": "...", "windows": {...}}.
   static Resultat<Reglages> depuis_json(const nlohmann::json& arbre, std::string version_actuelle);
@@ -48,16 +51,19 @@ class MiseAJourAuto {
   static Resultat<MiseAJourAuto> creer(Reglages reglages);
 
   // Nothing when the feed offers no newer version.
-  Resultat<std::optional<Offre>> verifier(GCancellable* annulation = nullptr) const;
+  Resultat<std::optional<Offre>> verifier(Annulation* annulation = nullptr) const;
 
   // Downloads into a private temporary directory, reporting Started, Progress and Finished,
   // then verifies the bytes against the key and the trusted comment. The bytes returned are
   // the ones verified.
   Resultat<Paquet> telecharger(const Offre& offre, const Evenement& evenement,
-                               GCancellable* annulation = nullptr) const;
+                               Annulation* annulation = nullptr) const;
 
-  // Puts exactly the verified bytes in place of `executable`.
-  Resultat<void> installer(const Paquet& paquet, const std::filesystem::path& executable) const;
+  // Checks `octets` against the key, and the trusted comment against the offer.
+  Resultat<Paquet> authentifier(const Offre& offre, std::vector<std::uint8_t> octets) const;
+
+  // Installs exactly the verified bytes, the platform's way (installer_paquet).
+  Resultat<Suite> installer(const Paquet& paquet, const std::filesystem::path& executable) const;
 
   const Reglages& reglages() const { return reglages_; }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <gio/gio.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 
+#include "majauto/annulation.hpp"
+#include "majauto/requete.hpp"
 #include "noyau/resultat.hpp"
 
 namespace cadriciel::majauto {
@@ -18,9 +18,11 @@ struct OptionsTransfert {
   // Largest body accepted, in bytes.
   std::uint64_t limite = 1u << 20;
   // Cancels the transfer from another thread. May be null.
-  GCancellable* annulation = nullptr;
+  Annulation* annulation = nullptr;
   // The whole transfer, redirects and every read included, must end within this time.
   std::chrono::milliseconds delai = std::chrono::minutes(1);
+  // How requests are made.
+  OuvrirSession ouvrir_session = Session::ouvrir;
 };
 
 struct Reception {

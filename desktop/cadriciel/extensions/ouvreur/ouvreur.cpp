@@ -1,18 +1,27 @@
 #include "ouvreur/ouvreur.hpp"
 
-#include <gio/gio.h>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
-#include "glib/gobjet.hpp"
 #include "ouvreur/liens.js.hpp"
 #include "permissions/portee_url.hpp"
 
 namespace cadriciel::ouvreur {
 
-Resultat<void> lancer_par_defaut(const std::string& adresse) {
-  glib::ErreurG cause;
-  if (!g_app_info_launch_default_for_uri(adresse.c_str(), nullptr, cause.sortie()))
-    return erreur("cannot open " + adresse + ": " + cause.message());
-  return {};
+bool adresse_ouvrable(std::string_view adresse) {
+  if (adresse.empty() || adresse.size() > 8192) return false;
+  for (const unsigned char c : adresse)
+    if (c <= 0x20 || c >= 0x7f || c == '\\') return false;
+  const auto deux_points = adresse.find(':');
+  if (deux_points == std::string_view::npos) return false;
+  std::string schema(adresse.substr(0, deux_points));
+  std::transform(schema.begin(), schema.end(), schema.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto reste = adresse.substr(deux_points + 1);
+  if (schema == "http" || schema == "https")
+    return reste.starts_with("//") && reste.size() > 2 && reste[2] != '/';
+  return (schema == "mailto" || schema == "tel") && !reste.empty();
 }
 
 GreffonOuvreur::GreffonOuvreur(std::vector<std::string> portee, Lanceur lanceur)
@@ -32,7 +41,7 @@ Resultat<void> GreffonOuvreur::enregistrer(pont::RegistreCommandes& registre) {
           return;
         }
         const auto adresse = url->get<std::string>();
-        if (!permissions::portee_admet(portee_, adresse)) {
+        if (!adresse_ouvrable(adresse) || !permissions::portee_admet(portee_, adresse)) {
           reponse.echouer(
               "plugin:opener|open_url not allowed for this address: the URL scope "
               "does not admit it");
