@@ -52,12 +52,13 @@ if(TARVANE_WINDOWS AND TARVANE_MINGW_CXX AND TARVANE_WINE64 AND TARVANE_AUTORECO
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
       -DCADRICIEL_EMPAQUETER=$<TARGET_FILE:cadriciel-empaqueter>
       -DCADRICIEL_PERMISSIONS=$<TARGET_FILE:cadriciel-permissions>
+      -DTARVANE_REGLAGES=$<TARGET_FILE:tarvane-reglages>
       -DTARVANE_WEB_DIST=${TARVANE_WEB_DIST}
       -DTARVANE_TIERS=${tiers_prefixe}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${TARVANE_WINDOWS_TACHES}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    DEPENDS cadriciel-empaqueter cadriciel-permissions tiers_brotli tiers_sodium)
+    DEPENDS cadriciel-empaqueter cadriciel-permissions tarvane-reglages tiers_brotli tiers_sodium)
 
   add_test(NAME windows-wine
            COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/essai_windows.py)

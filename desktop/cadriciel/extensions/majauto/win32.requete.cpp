@@ -3,6 +3,7 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -45,7 +46,7 @@ using Moteur = std::unique_ptr<void, LibererMoteur>;
 
 // The authorities of a PEM file, alone in a store of their own.
 Resultat<Magasin> lire_autorites(const std::string& fichier) {
-  std::ifstream flot(win32::large(fichier), std::ios::binary);
+  std::ifstream flot(std::filesystem::path(win32::large(fichier)), std::ios::binary);
   if (!flot) return erreur("cannot read the certificate authorities: " + fichier);
   std::stringstream texte;
   texte << flot.rdbuf();
@@ -169,7 +170,8 @@ std::optional<std::wstring> entete(HINTERNET requete, DWORD quoi) {
 
 // `lieu` read against `base`, as the browser would.
 std::string resoudre(const std::wstring& base, const std::wstring& lieu) {
-  std::wstring resultat(INTERNET_MAX_URL_LENGTH, L'\0');
+  // The longest address the shell reads (INTERNET_MAX_URL_LENGTH).
+  std::wstring resultat(2084, L'\0');
   DWORD taille = static_cast<DWORD>(resultat.size());
   if (UrlCombineW(base.c_str(), lieu.c_str(), resultat.data(), &taille, URL_ESCAPE_UNSAFE) != S_OK)
     return {};

@@ -1,7 +1,7 @@
 #include <gio/gio.h>
 
 #include "glib/gobjet.hpp"
-#include "ouvreur/ouvreur.hpp"
+#include "ouvreur/lanceur.hpp"
 
 namespace cadriciel::ouvreur {
 

@@ -2,7 +2,7 @@
 #include <shellapi.h>
 
 #include "noyau/win32.texte.hpp"
-#include "ouvreur/ouvreur.hpp"
+#include "ouvreur/lanceur.hpp"
 
 namespace cadriciel::ouvreur {
 
