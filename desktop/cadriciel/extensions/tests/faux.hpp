@@ -2,6 +2,7 @@
 // commands directly.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -45,6 +46,8 @@ class FausseApplication final : public cadriciel::Application {
   cadriciel::Contexte contexte_;
   FausseFenetre fenetre_;
   std::optional<int> code_;
+  std::mutex verrou_fin_;
+  std::condition_variable fin_;
   std::string executable_ = "/proc/self/exe";
   std::vector<std::string> greffons_ajoutes_;
 
@@ -54,7 +57,17 @@ class FausseApplication final : public cadriciel::Application {
   }
   std::vector<std::string> etiquettes() const override { return {fenetre_.etiquette_}; }
   cadriciel::Resultat<void> emettre(std::string_view, const nlohmann::json&) override { return {}; }
-  void quitter(int code) override { code_ = code; }
+  void quitter(int code) override {
+    std::lock_guard garde(verrou_fin_);
+    code_ = code;
+    fin_.notify_all();
+  }
+  // The exit code asked for (from any thread), waiting up to `delai` for it.
+  std::optional<int> attendreFin(std::chrono::milliseconds delai) {
+    std::unique_lock garde(verrou_fin_);
+    fin_.wait_for(garde, delai, [this] { return code_.has_value(); });
+    return code_;
+  }
   void surBouclePrincipale(std::function<void()> tache) override { tache(); }
   cadriciel::Resultat<void> ajouterGreffon(std::unique_ptr<cadriciel::Greffon> g) override {
     greffons_ajoutes_.push_back(g->nom());
