@@ -4,18 +4,15 @@ the program replaced in place and started again."""
 import base64
 import ctypes
 import signal
-import http.server
 import json
 import os
 import shutil
-import ssl
-import subprocess
 import sys
-import threading
 import time
 import unittest
 
 from commun import Environnement, PiloteWeb, appeler, page_prete
+from publication import Serveur, certificats, executer, signer
 from gi.repository import GLib
 
 PROGRAMME = sys.argv[2] if len(sys.argv) > 2 else None
@@ -36,69 +33,19 @@ bureau.invoquer(commande, {rid, onEvent: '__CANAL__:' + canal})
 """
 
 
-def executer(*commande):
-    subprocess.run(list(commande), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   stdin=subprocess.DEVNULL)
-
-
-class Serveur:
-    """An https server on 127.0.0.1 answering fixed replies by path."""
-
-    def __init__(self, certificat, cle):
-        self.reponses = {}
-        serveur = self
-
-        class Gestion(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):  # noqa: N802 - the library's name
-                statut, corps, couper = serveur.reponses.get(self.path, (404, b"absent", None))
-                self.send_response(statut)
-                self.send_header("Content-Length", str(len(corps)))
-                self.send_header("Connection", "close")
-                self.end_headers()
-                self.wfile.write(corps if couper is None else corps[:couper])
-                self.close_connection = True
-
-            def log_message(self, *_):
-                pass
-
-        self.http = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Gestion)
-        contexte = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        contexte.load_cert_chain(certificat, cle)
-        self.http.socket = contexte.wrap_socket(self.http.socket, server_side=True)
-        self.fil = threading.Thread(target=self.http.serve_forever, daemon=True)
-        self.fil.start()
-
-    def adresse(self, chemin, schema="https"):
-        return f"{schema}://127.0.0.1:{self.http.server_address[1]}{chemin}"
-
-    def arreter(self):
-        self.http.shutdown()
-        self.http.server_close()
-        self.fil.join()
-
-
 def publication_d_essai(env):
     """A certificate authority, a feed server it vouches for, the release key pair and a
     stranger's, all made now in the environment's folder; the test program's environment
     points at them. Answers the server."""
     d = env.dossier
-    with open(os.path.join(d, "ext.cnf"), "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-    executer("openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", f"{d}/ac.key", "-out", f"{d}/ac.pem", "-days", "2", "-subj", "/CN=Essai AC",
-             "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
-    executer("openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", f"{d}/serveur.key", "-out", f"{d}/serveur.csr", "-subj", "/CN=127.0.0.1")
-    executer("openssl", "x509", "-req", "-in", f"{d}/serveur.csr", "-CA", f"{d}/ac.pem", "-CAkey",
-             f"{d}/ac.key", "-CAcreateserial", "-out", f"{d}/serveur.pem", "-days", "2",
-             "-extfile", f"{d}/ext.cnf")
+    autorite, certificat, cle_serveur = certificats(d)
     for nom in ("publication", "etrangere"):
         executer("minisign", "-G", "-W", "-f", "-p", f"{d}/{nom}.pub", "-s", f"{d}/{nom}.key")
-    serveur = Serveur(f"{d}/serveur.pem", f"{d}/serveur.key")
+    serveur = Serveur(certificat, cle_serveur)
     with open(f"{d}/publication.pub", "rb") as f:
         cle = base64.b64encode(f.read()).decode()
     env.env.update({"TARVANE_ESSAI_FLUX": serveur.adresse(CHEMIN_FLUX), "TARVANE_ESSAI_CLE": cle,
-                    "TARVANE_ESSAI_AUTORITES": f"{d}/ac.pem"})
+                    "TARVANE_ESSAI_AUTORITES": autorite})
     return serveur
 
 
@@ -143,10 +90,7 @@ class MiseAJour(unittest.TestCase):
         with open(fichier, "wb") as f:
             f.write(contenu)
         commentaire = commentaire or f"tarvane {version} linux-x86_64"
-        executer("minisign", "-S", "-s", f"{self.dossier}/{cle}.key", "-m", fichier, "-t", commentaire,
-                 "-x", fichier + ".minisig")
-        with open(fichier + ".minisig", "rb") as f:
-            signature = f.read()
+        signature = signer(f"{self.dossier}/{cle}.key", fichier, commentaire)
         if editer:
             signature = editer(signature)
         flux = {"version": version, "notes": "- Volets plus rapides", "pub_date": "2026-12-30T09:00:00Z",

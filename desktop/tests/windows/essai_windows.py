@@ -10,6 +10,7 @@ its place a stand-in that only asks for its page through the program's scheme ha
 prints the answer ("page <json>"); it also prints its menu as it opens it ("menu [...]") and
 every event that reaches the event path ("evenement <name> <payload>").
 """
+import base64
 import ctypes
 import json
 import os
@@ -22,6 +23,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bout_en_bout"))
 from harnais import (  # noqa: E402
     ECHECS_AU_LANCEMENT, Environnement, Programme, attendre, verifier_echec_au_lancement)
+from publication import Serveur, certificats, executer, signer  # noqa: E402
 
 WINE = os.environ["WINE64"]
 RELEASE = os.environ["TARVANE_WINDOWS"]
@@ -61,12 +63,12 @@ class Wine:
         subprocess.run([WINE, "wineboot", *options], env=self.env, check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def executer(self, *commande, delai=60):
+    def executer(self, *commande, delai=60, env_en_plus=None):
         """(exit code, standard output + errors) of a wine program. Its output goes to a file:
         wine services it may start keep a pipe open long after it ends."""
         with tempfile.TemporaryFile(dir=self.environnement.dossier) as sortie:
-            code = subprocess.run([WINE, *commande], env=self.env, stdout=sortie, stderr=subprocess.STDOUT,
-                                  timeout=delai).returncode
+            code = subprocess.run([WINE, *commande], env=dict(self.env, **(env_en_plus or {})), stdout=sortie,
+                                  stderr=subprocess.STDOUT, timeout=delai).returncode
             sortie.seek(0)
             return code, sortie.read().decode(errors="replace")
 
@@ -286,6 +288,45 @@ class Windows(unittest.TestCase):
     def test_unites_plateforme_libre(self):
         code, texte = self.wine.executer(UNITES, "--gtest_brief=1", delai=120)
         self.assertEqual(code, 0, texte)
+
+    def test_mise_a_jour_par_winhttp(self):
+        """The self-update's real check and download over WinHTTP, from a local https server
+        whose authority the unit is given, of a stand-in installer signed with minisign. The
+        server is named localhost: wine's certificate checks do not match an IP address."""
+        d = self.wine.environnement.dossier
+        autorite, certificat, cle_serveur = certificats(d)
+        autre, _, _ = certificats(d, "autre")
+        executer("minisign", "-G", "-W", "-f", "-p", f"{d}/publication.pub", "-s", f"{d}/publication.key")
+        paquet = os.path.join(os.path.dirname(UNITES), "installateur-essai.exe")
+        signature = signer(f"{d}/publication.key", paquet, "tarvane 0.7.6 windows-x86_64")
+        serveur = Serveur(certificat, cle_serveur)
+        self.addCleanup(serveur.arreter)
+        with open(paquet, "rb") as f:
+            octets = f.read()
+        flux = {"version": "0.7.6", "notes": "- Notes", "pub_date": None,
+                "platforms": {"windows-x86_64": {"url": serveur.adresse("/saut/paquet", hote="localhost"),
+                                                 "signature": base64.b64encode(signature).decode()}}}
+        serveur.reponses = {
+            "/flux": (302, b"", None, {"Location": "/raw/branch/versions/latest.json"}),
+            "/raw/branch/versions/latest.json": (200, json.dumps(flux).encode(), None),
+            "/saut/paquet": (301, b"", None, {"Location": serveur.adresse("/paquet", hote="localhost")}),
+            "/paquet": (200, octets, None),
+            "/fuite": (302, b"", None, {"Location": serveur.adresse("/paquet", schema="http", hote="localhost")}),
+        }
+        with open(f"{d}/publication.pub", "rb") as f:
+            cle = base64.b64encode(f.read()).decode()
+        env = {"TARVANE_ESSAI_FLUX": serveur.adresse("/flux", hote="localhost"), "TARVANE_ESSAI_CLE": cle,
+               "TARVANE_ESSAI_AUTORITES": "Z:" + autorite, "TARVANE_ESSAI_AUTRE_AUTORITE": "Z:" + autre,
+               "TARVANE_ESSAI_FUITE": serveur.adresse("/fuite", hote="localhost")}
+        code, texte = self.wine.executer(
+            UNITES, "--gtest_filter=MiseAJourWindows.ChecksDownloadsAndInstallsFromAnHttpsServerOverWinHttp",
+            delai=120, env_en_plus=env)
+        self.assertEqual(code, 0, texte)
+        self.assertIn("[  PASSED  ] 1 test.", texte)
+        self.assertNotIn("SKIPPED", texte)
+        self.assertEqual(serveur.demandes[:4], ["/flux", "/raw/branch/versions/latest.json", "/saut/paquet", "/paquet"])
+        # The hop to http is never asked for.
+        self.assertEqual(serveur.demandes[-1], "/fuite")
 
 
 if __name__ == "__main__":

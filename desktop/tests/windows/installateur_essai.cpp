@@ -1,7 +1,7 @@
 // A stand-in installer for the self-update's tests: writes the arguments it was started with,
 // one a line (UTF-8), to the file named by TARVANE_ESSAI_MARQUE, then ends with 0.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -15,8 +15,8 @@ int wmain() {
   std::string texte;
   for (int i = 1; i < nombre; ++i) {
     char tampon[4 * MAX_PATH];
-    const int n = WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, tampon, sizeof tampon, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, tampon, sizeof tampon, nullptr, nullptr);
     if (n > 0) texte += std::string(tampon, static_cast<std::size_t>(n - 1)) + "\n";
   }
   LocalFree(arguments);

@@ -2,10 +2,9 @@
 // the platform-free rules (through a stand-in for the requests), then starts the verified
 // installer in passive mode and ends the program with 0, without answering; a package whose
 // signature does not match is never started. Also WinHTTP's own refusals.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
@@ -29,8 +28,9 @@ const std::string kPaquet = "https://code.exemple.fr/t/releases/tarvane-0.7.6-se
 
 std::string base64(const std::string& octets) {
   std::string texte(sodium_base64_ENCODED_LEN(octets.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(texte.data(), texte.size(), reinterpret_cast<const unsigned char*>(octets.data()),
-                    octets.size(), sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(texte.data(), texte.size(),
+                    reinterpret_cast<const unsigned char*>(octets.data()), octets.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
   texte.resize(texte.size() - 1);
   return texte;
 }
@@ -58,14 +58,16 @@ struct Cles {
 
   std::string signer(const std::string& donnees, const std::string& commentaire) const {
     unsigned char empreinte[64];
-    crypto_generichash(empreinte, sizeof empreinte, reinterpret_cast<const unsigned char*>(donnees.data()),
-                       donnees.size(), nullptr, 0);
+    crypto_generichash(empreinte, sizeof empreinte,
+                       reinterpret_cast<const unsigned char*>(donnees.data()), donnees.size(),
+                       nullptr, 0);
     unsigned char signature[64];
     crypto_sign_detached(signature, nullptr, empreinte, sizeof empreinte, secrete);
     const std::string sig(reinterpret_cast<const char*>(signature), 64);
     const std::string globale_message = sig + commentaire;
     unsigned char globale[64];
-    crypto_sign_detached(globale, nullptr, reinterpret_cast<const unsigned char*>(globale_message.data()),
+    crypto_sign_detached(globale, nullptr,
+                         reinterpret_cast<const unsigned char*>(globale_message.data()),
                          globale_message.size(), secrete);
     return "untrusted comment: signature\n" + base64("ED" + identifiant + sig) +
            "\ntrusted comment: " + commentaire + "\n" +
@@ -85,7 +87,8 @@ class MiseAJourWindows : public ::testing::Test {
     ASSERT_GE(sodium_init(), 0);
     installateur_ = lire(a_cote(L"installateur-essai.exe"));
     ASSERT_TRUE(installateur_.starts_with("MZ"));
-    marque_ = fs::temp_directory_path() / ("tarvane-marque-" + std::to_string(GetCurrentProcessId()));
+    marque_ =
+        fs::temp_directory_path() / ("tarvane-marque-" + std::to_string(GetCurrentProcessId()));
     fs::remove(marque_);
     SetEnvironmentVariableW(L"TARVANE_ESSAI_MARQUE", marque_.c_str());
   }
@@ -93,11 +96,11 @@ class MiseAJourWindows : public ::testing::Test {
 
   // The feed offers 0.7.6 for Windows, with `signature` for the package `paquet`.
   void publier(const std::string& paquet, const std::string& signature) {
-    const json flux{{"version", "0.7.6"},
-                    {"notes", "- Notes"},
-                    {"pub_date", nullptr},
-                    {"platforms",
-                     {{"windows-x86_64", {{"url", kPaquet}, {"signature", base64(signature)}}}}}};
+    const json flux{
+        {"version", "0.7.6"},
+        {"notes", "- Notes"},
+        {"pub_date", nullptr},
+        {"platforms", {{"windows-x86_64", {{"url", kPaquet}, {"signature", base64(signature)}}}}}};
     serveur_.definir(kFlux, {200, flux.dump()});
     serveur_.definir(kPaquet, {200, paquet});
   }
@@ -111,8 +114,8 @@ class MiseAJourWindows : public ::testing::Test {
     reglages.ouvrir_session = serveur_.ouvrir();
     auto m = cadriciel::majauto::MiseAJourAuto::creer(reglages);
     EXPECT_TRUE(m.ok()) << m.erreur().message;
-    auto g = std::make_unique<cadriciel::majauto::GreffonMiseAJour>(std::move(m).valeur(),
-                                                                    fs::path(L"C:\\Tarvane\\tarvane.exe"));
+    auto g = std::make_unique<cadriciel::majauto::GreffonMiseAJour>(
+        std::move(m).valeur(), fs::path(L"C:\\Tarvane\\tarvane.exe"));
     EXPECT_TRUE(g->enregistrer(registre_).ok());
     EXPECT_TRUE(g->demarrer(application_).ok());
     return g;
@@ -175,8 +178,8 @@ TEST_F(MiseAJourWindows, APackageWhoseSignatureDoesNotMatchIsNeverStarted) {
   for (const auto& c : cas) {
     publier(installateur_, c.signature);
     const auto g = brancher();
-    const auto [ok, texte] = registre_.appeler(
-        appel_, "download_and_install", {{"rid", verifier()}, {"onEvent", "__CANAL__:1"}});
+    const auto [ok, texte] = registre_.appeler(appel_, "download_and_install",
+                                               {{"rid", verifier()}, {"onEvent", "__CANAL__:1"}});
     EXPECT_FALSE(ok) << c.nom;
     EXPECT_EQ(texte, c.message) << c.nom;
     EXPECT_EQ(application_.attendreFin(std::chrono::milliseconds(0)), std::nullopt) << c.nom;
@@ -196,7 +199,63 @@ TEST_F(MiseAJourWindows, WinHttpRefusesWhatTheRulesCannotReach) {
   options.autorites = "C:\\absent\\autorites.pem";
   const auto sans = cadriciel::majauto::recevoir_texte("https://127.0.0.1:1/", options);
   ASSERT_FALSE(sans.ok());
-  EXPECT_EQ(sans.erreur().message, "cannot read the certificate authorities: C:\\absent\\autorites.pem");
+  EXPECT_EQ(sans.erreur().message,
+            "cannot read the certificate authorities: C:\\absent\\autorites.pem");
 }
 
 }  // namespace
+
+// A real check and download over WinHTTP, from the local https server essai_windows.py starts
+// (its feed address, release key and certificate authorities in the environment).
+TEST_F(MiseAJourWindows, ChecksDownloadsAndInstallsFromAnHttpsServerOverWinHttp) {
+  const auto variable = [](const char* nom) {
+    const char* valeur = std::getenv(nom);
+    return std::string(valeur ? valeur : "");
+  };
+  if (variable("TARVANE_ESSAI_FLUX").empty())
+    GTEST_SKIP() << "needs the https server of essai_windows.py";
+  cadriciel::majauto::Reglages reglages;
+  reglages.flux = variable("TARVANE_ESSAI_FLUX");
+  reglages.cle_publique = variable("TARVANE_ESSAI_CLE");
+  reglages.autorites = variable("TARVANE_ESSAI_AUTORITES");
+  reglages.version_actuelle = "0.7.5";
+  auto m = cadriciel::majauto::MiseAJourAuto::creer(reglages);
+  ASSERT_TRUE(m.ok()) << m.erreur().message;
+
+  // The feed's first address redirects (relatively), the package's too (absolutely).
+  const auto offre = m.valeur().verifier();
+  ASSERT_TRUE(offre.ok()) << offre.erreur().message;
+  ASSERT_TRUE(offre.valeur().has_value());
+  EXPECT_EQ(offre.valeur()->version, "0.7.6");
+  std::vector<json> evenements;
+  const auto paquet =
+      m.valeur().telecharger(*offre.valeur(), [&](const json& e) { evenements.push_back(e); });
+  ASSERT_TRUE(paquet.ok()) << paquet.erreur().message;
+  EXPECT_EQ(std::string(paquet.valeur().octets.begin(), paquet.valeur().octets.end()),
+            installateur_);
+  ASSERT_GE(evenements.size(), 3u);
+  EXPECT_EQ(evenements.front(),
+            (json{{"event", "Started"}, {"data", {{"contentLength", installateur_.size()}}}}));
+  EXPECT_EQ(evenements.back(), (json{{"event", "Finished"}}));
+  const auto suite = m.valeur().installer(paquet.valeur(), L"C:\\Tarvane\\tarvane.exe");
+  ASSERT_TRUE(suite.ok()) << suite.erreur().message;
+  EXPECT_EQ(suite.valeur(), cadriciel::majauto::Suite::quitter);
+  for (int i = 0; i < 300 && !fs::exists(marque_); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(lire(marque_), "/passive\n");
+
+  // The server is trusted through the given authorities only, and a hop to http is refused.
+  cadriciel::majauto::OptionsTransfert options;
+  for (const std::string& autorites : {std::string(), variable("TARVANE_ESSAI_AUTRE_AUTORITE")}) {
+    options.autorites = autorites;
+    const auto r = cadriciel::majauto::recevoir_texte(reglages.flux, options);
+    ASSERT_FALSE(r.ok()) << autorites;
+    EXPECT_TRUE(r.erreur().message.starts_with("cannot reach " + reglages.flux + ": "))
+        << r.erreur().message;
+  }
+  options.autorites = reglages.autorites;
+  const auto fuite = cadriciel::majauto::recevoir_texte(variable("TARVANE_ESSAI_FUITE"), options);
+  ASSERT_FALSE(fuite.ok());
+  EXPECT_TRUE(fuite.erreur().message.starts_with("the download left https: http://"))
+      << fuite.erreur().message;
+}

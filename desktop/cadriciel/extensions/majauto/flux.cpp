@@ -1,7 +1,6 @@
 #include "majauto/flux.hpp"
 
 #include <cctype>
-
 #include <nlohmann/json.hpp>
 
 #include "majauto/versions.hpp"
@@ -72,8 +71,8 @@ bool est_https(std::string_view adresse) {
     }
     if (hote.empty()) return false;
     for (const char c : hote)
-      if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("-._~%").find(c) ==
-                                                               std::string_view::npos)
+      if (!std::isalnum(static_cast<unsigned char>(c)) &&
+          std::string_view("-._~%").find(c) == std::string_view::npos)
         return false;
   }
   if (port.size() > 5) return false;

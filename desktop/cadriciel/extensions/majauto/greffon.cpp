@@ -25,8 +25,7 @@ class Candidat final : public pont::Ressource {
 
 struct GreffonMiseAJour::Etat {
   explicit Etat(MiseAJourAuto m, std::filesystem::path e)
-      : mise_a_jour(std::move(m)),
-        executable(std::move(e)) {}
+      : mise_a_jour(std::move(m)), executable(std::move(e)) {}
 
   MiseAJourAuto mise_a_jour;
   std::filesystem::path executable;
@@ -177,8 +176,7 @@ Resultat<void> GreffonMiseAJour::enregistrer(pont::RegistreCommandes& registre) 
         }
         if (telecharger) {
           auto paquet = etat_brut->mise_a_jour.telecharger(
-              offre, [&](const nlohmann::json& e) { canal->envoyer(e); },
-              &etat_brut->annulation);
+              offre, [&](const nlohmann::json& e) { canal->envoyer(e); }, &etat_brut->annulation);
           if (!paquet) return finir(paquet.erreur().message);
           std::lock_guard garde(candidat->verrou);
           candidat->paquet = std::move(paquet.valeur());

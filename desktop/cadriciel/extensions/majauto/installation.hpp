@@ -87,8 +87,8 @@ std::string nom_installateur(GenreInstallateur genre, std::string_view version);
 // no question asked): msiexec's "/i <package> /passive", or the program's own "/passive".
 // The first element is the program to start; `msiexec` is the system's.
 std::vector<std::wstring> commande_installateur(GenreInstallateur genre,
-                                                 const std::filesystem::path& fichier,
-                                                 const std::filesystem::path& msiexec);
+                                                const std::filesystem::path& fichier,
+                                                const std::filesystem::path& msiexec);
 
 // A Windows command line whose arguments the program reads back exactly as given (those with
 // a space or a quote quoted, inner quotes and the backslashes before them escaped).

@@ -1,6 +1,3 @@
-#include "majauto/installation.hpp"
-
-
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -12,6 +9,7 @@
 #include <string>
 
 #include "glib/gobjet.hpp"
+#include "majauto/installation.hpp"
 
 namespace cadriciel::majauto {
 namespace {

@@ -58,8 +58,8 @@ class SessionSoup final : public Session {
     if (soup_message_headers_get_encoding(entetes) == SOUP_ENCODING_CONTENT_LENGTH)
       longueur = static_cast<std::uint64_t>(soup_message_headers_get_content_length(entetes));
 
-    auto echange = std::make_unique<EchangeSoup>(std::move(message), std::move(flot),
-                                                 annulation_.get());
+    auto echange =
+        std::make_unique<EchangeSoup>(std::move(message), std::move(flot), annulation_.get());
     echange->statut = statut;
     echange->lieu = std::move(lieu);
     echange->longueur = longueur;
@@ -82,7 +82,8 @@ Resultat<std::unique_ptr<Session>> Session::ouvrir(const std::string& autorites,
     glib::ErreurG cause;
     const auto base = glib::ObjetG<GTlsDatabase>::adopter(
         g_tls_file_database_new(autorites.c_str(), cause.sortie()));
-    if (!base) return erreur("cannot read the certificate authorities: " + std::string(cause.message()));
+    if (!base)
+      return erreur("cannot read the certificate authorities: " + std::string(cause.message()));
     soup_session_set_tls_database(session.get(), base.get());
   }
   return std::unique_ptr<Session>(std::make_unique<SessionSoup>(std::move(session), annulation));

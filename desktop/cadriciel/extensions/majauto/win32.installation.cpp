@@ -131,8 +131,8 @@ Resultat<Suite> installer_paquet(std::span<const std::uint8_t> octets, std::stri
   const UINT n = GetSystemDirectoryW(systeme.data(), static_cast<UINT>(systeme.size()));
   if (n == 0 || n > systeme.size()) return echec("cannot find the system folder");
   systeme.resize(n);
-  const auto commande = commande_installateur(
-      genre.valeur(), chemin, std::filesystem::path(systeme) / L"msiexec.exe");
+  const auto commande = commande_installateur(genre.valeur(), chemin,
+                                              std::filesystem::path(systeme) / L"msiexec.exe");
   std::wstring ligne = ligne_de_commande(commande);
   STARTUPINFOW demarrage{};
   demarrage.cb = sizeof demarrage;

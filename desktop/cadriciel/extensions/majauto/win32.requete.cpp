@@ -1,6 +1,6 @@
-#include <windows.h>
 #include <shlwapi.h>
 #include <wincrypt.h>
+#include <windows.h>
 #include <winhttp.h>
 
 #include <filesystem>
@@ -39,11 +39,6 @@ struct LibererChaine {
 };
 using Chaine = std::unique_ptr<const CERT_CHAIN_CONTEXT, LibererChaine>;
 
-struct LibererMoteur {
-  void operator()(HCERTCHAINENGINE m) const { CertFreeCertificateChainEngine(m); }
-};
-using Moteur = std::unique_ptr<void, LibererMoteur>;
-
 // The authorities of a PEM file, alone in a store of their own.
 Resultat<Magasin> lire_autorites(const std::string& fichier) {
   std::ifstream flot(std::filesystem::path(win32::large(fichier)), std::ios::binary);
@@ -62,12 +57,12 @@ Resultat<Magasin> lire_autorites(const std::string& fichier) {
     if (bout == std::string::npos) break;
     const std::string bloc = pem.substr(position, bout + fin.size() - position);
     DWORD taille = 0;
-    if (!CryptStringToBinaryA(bloc.c_str(), static_cast<DWORD>(bloc.size()), CRYPT_STRING_BASE64HEADER,
-                              nullptr, &taille, nullptr, nullptr))
+    if (!CryptStringToBinaryA(bloc.c_str(), static_cast<DWORD>(bloc.size()),
+                              CRYPT_STRING_BASE64HEADER, nullptr, &taille, nullptr, nullptr))
       return echec("cannot read the certificate authorities");
     std::vector<BYTE> der(taille);
-    if (!CryptStringToBinaryA(bloc.c_str(), static_cast<DWORD>(bloc.size()), CRYPT_STRING_BASE64HEADER,
-                              der.data(), &taille, nullptr, nullptr) ||
+    if (!CryptStringToBinaryA(bloc.c_str(), static_cast<DWORD>(bloc.size()),
+                              CRYPT_STRING_BASE64HEADER, der.data(), &taille, nullptr, nullptr) ||
         !CertAddEncodedCertificateToStore(magasin.get(), X509_ASN_ENCODING, der.data(), taille,
                                           CERT_STORE_ADD_ALWAYS, nullptr))
       return echec("cannot read the certificate authorities");
@@ -77,7 +72,9 @@ Resultat<Magasin> lire_autorites(const std::string& fichier) {
   return magasin;
 }
 
-// The server's certificate, checked against `autorites` alone and for `hote`.
+// The server's certificate, checked against `autorites` alone and for `hote`: its chain must
+// end at one of them (which the system does not know: that is the one error allowed), and
+// the name, dates and uses are checked as for any server.
 Resultat<void> verifier_serveur(HINTERNET requete, HCERTSTORE autorites, const std::wstring& hote) {
   PCCERT_CONTEXT brut = nullptr;
   DWORD taille = sizeof brut;
@@ -85,25 +82,35 @@ Resultat<void> verifier_serveur(HINTERNET requete, HCERTSTORE autorites, const s
     return echec("no server certificate");
   const Certificat certificat(brut);
 
-  CERT_CHAIN_ENGINE_CONFIG configuration{};
-  configuration.cbSize = sizeof configuration;
-  configuration.hExclusiveRoot = autorites;
-  HCERTCHAINENGINE moteur_brut = nullptr;
-  if (!CertCreateCertificateChainEngine(&configuration, &moteur_brut))
+  // What the server sent and the authorities, together, to build the chain from.
+  const Magasin ensemble(
+      CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
+  if (!ensemble || !CertAddStoreToCollection(ensemble.get(), certificat->hCertStore, 0, 0) ||
+      !CertAddStoreToCollection(ensemble.get(), autorites, 0, 0))
     return echec("cannot check the server certificate");
-  const Moteur moteur(moteur_brut);
-
   CERT_CHAIN_PARA parametres{};
   parametres.cbSize = sizeof parametres;
   PCCERT_CHAIN_CONTEXT chaine_brute = nullptr;
-  if (!CertGetCertificateChain(moteur.get(), certificat.get(), nullptr, certificat->hCertStore,
-                               &parametres, 0, nullptr, &chaine_brute))
+  if (!CertGetCertificateChain(nullptr, certificat.get(), nullptr, ensemble.get(), &parametres, 0,
+                               nullptr, &chaine_brute))
     return echec("cannot check the server certificate");
   const Chaine chaine(chaine_brute);
+
+  const auto* simple = chaine->cChain > 0 ? chaine->rgpChain[0] : nullptr;
+  if (simple == nullptr || simple->cElement == 0)
+    return erreur("the server certificate is not trusted");
+  const auto* racine = simple->rgpElement[simple->cElement - 1]->pCertContext;
+  const Certificat connue(CertFindCertificateInStore(autorites, X509_ASN_ENCODING, 0,
+                                                     CERT_FIND_EXISTING, racine, nullptr));
+  const DWORD admises = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_REVOCATION_STATUS_UNKNOWN |
+                        CERT_TRUST_IS_OFFLINE_REVOCATION;
+  if (!connue || (chaine->TrustStatus.dwErrorStatus & ~admises) != 0)
+    return erreur("the server certificate is not trusted");
 
   SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
   ssl.cbSize = sizeof ssl;
   ssl.dwAuthType = AUTHTYPE_SERVER;
+  ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;  // the root was checked above
   ssl.pwszServerName = const_cast<wchar_t*>(hote.c_str());
   CERT_CHAIN_POLICY_PARA politique{};
   politique.cbSize = sizeof politique;
@@ -242,7 +249,8 @@ class SessionWinHttp final : public Session {
       return echec("no status");
     auto echange = std::make_unique<EchangeWinHttp>(poignees, std::move(veille));
     echange->statut = static_cast<int>(statut);
-    if (const auto lieu = entete(requete, WINHTTP_QUERY_LOCATION)) echange->lieu = resoudre(large, *lieu);
+    if (const auto lieu = entete(requete, WINHTTP_QUERY_LOCATION))
+      echange->lieu = resoudre(large, *lieu);
     if (const auto longueur = entete(requete, WINHTTP_QUERY_CONTENT_LENGTH)) {
       try {
         echange->longueur = std::stoull(*longueur);
@@ -269,12 +277,21 @@ Resultat<std::unique_ptr<Session>> Session::ouvrir(const std::string& autorites,
     if (!lu) return lu.erreur();
     magasin = std::move(lu).valeur();
   }
-  Internet session(WinHttpOpen(L"Tarvane", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  Internet session(WinHttpOpen(L"Tarvane", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                               WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return echec("cannot start WinHTTP");
   // Each step within a minute, as on Linux; the whole transfer's limit is the rules'.
   if (!WinHttpSetTimeouts(session.get(), 60000, 60000, 60000, 60000))
     return echec("cannot set up WinHTTP");
+  // TLS 1.2 and later only (1.3 where the system has it).
+  DWORD protocoles = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+  if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocoles,
+                        sizeof protocoles)) {
+    protocoles = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+    if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocoles,
+                          sizeof protocoles))
+      return echec("cannot set up WinHTTP");
+  }
   return std::unique_ptr<Session>(
       std::make_unique<SessionWinHttp>(std::move(session), std::move(magasin), annulation));
 }

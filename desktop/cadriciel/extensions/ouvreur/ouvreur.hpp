@@ -14,8 +14,8 @@ namespace cadriciel::ouvreur {
 using Lanceur = std::function<Resultat<void>(const std::string& adresse)>;
 
 // The URL opener ("opener"): `open_url` {url} opens an address its URL scope admits, and
-// `adresse_ouvrable` too, and refuses any other. Its page script hands "_blank", Ctrl and Shift link clicks to it.
-// `open_path` and `reveal_item_in_dir` exist but answer "not supported".
+// `adresse_ouvrable` too, and refuses any other. Its page script hands "_blank", Ctrl and Shift
+// link clicks to it. `open_path` and `reveal_item_in_dir` exist but answer "not supported".
 class GreffonOuvreur final : public Greffon {
  public:
   explicit GreffonOuvreur(std::vector<std::string> portee, Lanceur lanceur = lancer_par_defaut);

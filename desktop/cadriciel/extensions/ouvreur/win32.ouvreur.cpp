@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "noyau/win32.texte.hpp"
 #include "ouvreur/lanceur.hpp"

@@ -16,8 +16,8 @@ TEST(Lanceur, OnlyWebMailAndTelephoneAddressesGoToTheSystem) {
   for (const char* non :
        {"file:///etc/passwd", "C:\\Windows\\System32\\calc.exe", "calc.exe", "\\\\serveur\\partage",
         "smb://serveur/partage", "javascript:alert(1)", "https:///chemin", "https:exemple.fr",
-        "https://exemple.fr/a b", " https://exemple.fr", "https://exemple.fr\\..\\x", "mailto:",
-        "https://ex\xc3\xa9.fr/", "ms-settings:", ""})
+        "https://exemple.fr/a b", " https://exemple.fr", "https://exemple.fr\\..\\x",
+        "mailto:", "https://ex\xc3\xa9.fr/", "ms-settings:", ""})
     EXPECT_FALSE(adresse_ouvrable(non)) << non;
 }
 

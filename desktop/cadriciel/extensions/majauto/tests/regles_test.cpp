@@ -29,10 +29,10 @@ TEST(Https, OnlyAbsoluteHttpsAddressesWithAHost) {
         "https://127.0.0.1:1/", "https://[::1]:443/p", "https://moi@exemple.fr/p"})
     EXPECT_TRUE(est_https(oui)) << oui;
   for (const char* non :
-       {"http://exemple.fr/", "file:///etc/passwd", "https:///chemin", "https://", "https:exemple.fr",
-        " https://exemple.fr", "https://exemple.fr/a b", "https://exemple.fr\\@autre.fr/",
-        "https://exemple.fr:99999/", "https://exemple.fr:8o/", "https://[::1/", "https://ex\xc3\xa9.fr/",
-        "https://a\nb.fr/", "//exemple.fr/", ""})
+       {"http://exemple.fr/", "file:///etc/passwd", "https:///chemin", "https://",
+        "https:exemple.fr", " https://exemple.fr", "https://exemple.fr/a b",
+        "https://exemple.fr\\@autre.fr/", "https://exemple.fr:99999/", "https://exemple.fr:8o/",
+        "https://[::1/", "https://ex\xc3\xa9.fr/", "https://a\nb.fr/", "//exemple.fr/", ""})
     EXPECT_FALSE(est_https(non)) << non;
 }
 
@@ -76,8 +76,11 @@ TEST(Transfert, StatusesLengthsAndRedirectsWithoutAnAddressAreErrors) {
       {"redirect without address", {302, ""}, "a redirect without an address from " + kA},
       {"unreadable redirect", {302, "", ""}, "an invalid redirect from " + kA},
       {"announced beyond the limit", {200, "x", {}, 101}, "the download is too large: " + kA},
-      {"longer than announced", {200, "0123456789", {}, 4}, "the download is larger than announced: " + kA},
-      {"longer than the limit", {200, std::string(101, 'x'), {}, {}, true},
+      {"longer than announced",
+       {200, "0123456789", {}, 4},
+       "the download is larger than announced: " + kA},
+      {"longer than the limit",
+       {200, std::string(101, 'x'), {}, {}, true},
        "the download is larger than announced: " + kA},
       {"shorter than announced", {200, "0123", {}, 10}, "the download was cut: " + kA},
   };
@@ -126,7 +129,9 @@ TEST(Annulation, WatchersAreToldOnceAndNotAfterTheirWatchEnds) {
   int vus = 0;
   int oublies = 0;
   auto veille = annulation.surveiller([&] { ++vus; });
-  { auto courte = annulation.surveiller([&] { ++oublies; }); }
+  {
+    auto courte = annulation.surveiller([&] { ++oublies; });
+  }
   annulation.annuler();
   annulation.annuler();
   EXPECT_EQ((std::pair{vus, oublies}), (std::pair{1, 0}));
@@ -150,9 +155,10 @@ TEST(Installateur, ThePackageKindDecidesHowItRunsInPassiveMode) {
   EXPECT_EQ(nom_installateur(GenreInstallateur::programme, "0.7.6"),
             "tarvane-0.7.6-installation.exe");
   const std::filesystem::path fichier = L"C:\\Temp\\tarvane maj\\tarvane-0.7.6-installation.msi";
-  EXPECT_EQ(commande_installateur(GenreInstallateur::msi, fichier, L"C:\\Windows\\System32\\msiexec.exe"),
-            (std::vector<std::wstring>{L"C:\\Windows\\System32\\msiexec.exe", L"/i", fichier.wstring(),
-                                       L"/passive"}));
+  EXPECT_EQ(
+      commande_installateur(GenreInstallateur::msi, fichier, L"C:\\Windows\\System32\\msiexec.exe"),
+      (std::vector<std::wstring>{L"C:\\Windows\\System32\\msiexec.exe", L"/i", fichier.wstring(),
+                                 L"/passive"}));
   EXPECT_EQ(commande_installateur(GenreInstallateur::programme, fichier, L"msiexec.exe"),
             (std::vector<std::wstring>{fichier.wstring(), L"/passive"}));
 }
@@ -173,13 +179,15 @@ TEST(Installateur, TheCommandLineReadsBackAsGiven) {
 }
 
 TEST(Reglages, TheWindowsInstallModeIsPassive) {
-  const nlohmann::json base{{"endpoints", {"https://code.exemple.fr/latest.json"}}, {"pubkey", "Q0xF"}};
+  const nlohmann::json base{{"endpoints", {"https://code.exemple.fr/latest.json"}},
+                            {"pubkey", "Q0xF"}};
   auto arbre = base;
   EXPECT_TRUE(Reglages::depuis_json(arbre, "0.7.5").ok());
   arbre["windows"] = {{"installMode", "passive"}};
   EXPECT_TRUE(Reglages::depuis_json(arbre, "0.7.5").ok());
-  for (const nlohmann::json& faux : {nlohmann::json{{"installMode", "quiet"}}, nlohmann::json("passive"),
-                                     nlohmann::json{{"installMode", 1}}}) {
+  for (const nlohmann::json& faux :
+       {nlohmann::json{{"installMode", "quiet"}}, nlohmann::json("passive"),
+        nlohmann::json{{"installMode", 1}}}) {
     arbre["windows"] = faux;
     EXPECT_FALSE(Reglages::depuis_json(arbre, "0.7.5").ok()) << faux.dump();
   }

@@ -15,9 +15,9 @@
 namespace essai {
 
 struct ReponseFausse {
-  ReponseFausse(int statut_ = 200, std::string corps_ = {},
-                std::optional<std::string> lieu_ = {}, std::optional<std::uint64_t> longueur_ = {},
-                bool sans_longueur_ = false, bool bloquer_ = false)
+  ReponseFausse(int statut_ = 200, std::string corps_ = {}, std::optional<std::string> lieu_ = {},
+                std::optional<std::uint64_t> longueur_ = {}, bool sans_longueur_ = false,
+                bool bloquer_ = false)
       : statut(statut_),
         corps(std::move(corps_)),
         lieu(std::move(lieu_)),
@@ -62,8 +62,7 @@ class ServeurFaux {
   class EchangeFaux final : public cadriciel::majauto::Echange {
    public:
     EchangeFaux(ReponseFausse reponse, cadriciel::majauto::Annulation& annulation)
-        : reponse_(std::move(reponse)),
-          veille_(annulation.surveiller([this] {
+        : reponse_(std::move(reponse)), veille_(annulation.surveiller([this] {
             std::lock_guard garde(verrou_);
             annulee_ = true;
             signal_.notify_all();
@@ -104,7 +103,8 @@ class ServeurFaux {
       auto echange = std::make_unique<EchangeFaux>(reponse, annulation_);
       echange->statut = reponse.statut;
       echange->lieu = reponse.lieu;
-      if (!reponse.sans_longueur) echange->longueur = reponse.longueur.value_or(reponse.corps.size());
+      if (!reponse.sans_longueur)
+        echange->longueur = reponse.longueur.value_or(reponse.corps.size());
       return std::unique_ptr<cadriciel::majauto::Echange>(std::move(echange));
     }
 
