@@ -1,7 +1,8 @@
 // A stand-in installer for the self-update's tests: writes the arguments it was started with,
 // one a line (UTF-8), to the file named by TARVANE_ESSAI_MARQUE, then ends with 0.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,7 @@
+#include <windows.h>
+// After windows.h, which they need.
 #include <shlwapi.h>
 #include <wincrypt.h>
-#include <windows.h>
 #include <winhttp.h>
 
 #include <filesystem>
