@@ -5,6 +5,16 @@
 
 namespace cadriciel::majauto {
 
+DossierPrive::DossierPrive(DossierPrive&& autre) noexcept : chemin_(std::move(autre.chemin_)) {
+  autre.chemin_.clear();
+}
+
+DossierPrive::~DossierPrive() {
+  if (chemin_.empty()) return;
+  std::error_code ignore;
+  std::filesystem::remove_all(chemin_, ignore);
+}
+
 Resultat<GenreInstallateur> genre_installateur(std::span<const std::uint8_t> octets) {
   constexpr std::array<std::uint8_t, 8> fichier_compose{0xD0, 0xCF, 0x11, 0xE0,
                                                         0xA1, 0xB1, 0x1A, 0xE1};

@@ -45,16 +45,6 @@ Resultat<DossierPrive> DossierPrive::creer() {
   return DossierPrive{std::filesystem::path(chemin.get())};
 }
 
-DossierPrive::DossierPrive(DossierPrive&& autre) noexcept : chemin_(std::move(autre.chemin_)) {
-  autre.chemin_.clear();
-}
-
-DossierPrive::~DossierPrive() {
-  if (chemin_.empty()) return;
-  std::error_code ignore;
-  std::filesystem::remove_all(chemin_, ignore);
-}
-
 Resultat<FichierPrive> FichierPrive::creer(const DossierPrive& dossier, const char* nom) {
   const auto chemin = dossier.chemin() / nom;
   const int descripteur =

@@ -72,16 +72,6 @@ Resultat<DossierPrive> DossierPrive::creer() {
   return DossierPrive{chemin};
 }
 
-DossierPrive::DossierPrive(DossierPrive&& autre) noexcept : chemin_(std::move(autre.chemin_)) {
-  autre.chemin_.clear();
-}
-
-DossierPrive::~DossierPrive() {
-  if (chemin_.empty()) return;
-  std::error_code ignore;
-  std::filesystem::remove_all(chemin_, ignore);
-}
-
 Resultat<FichierPrive> FichierPrive::creer(const DossierPrive& dossier, const char* nom) {
   // Shared with nobody while it is open.
   auto fichier = ouvrir(dossier.chemin() / nom, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
