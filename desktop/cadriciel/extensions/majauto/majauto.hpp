@@ -59,15 +59,15 @@ class MiseAJourAuto {
   Resultat<Paquet> telecharger(const Offre& offre, const Evenement& evenement,
                                Annulation* annulation = nullptr) const;
 
-  // Checks `octets` against the key, and the trusted comment against the offer.
-  Resultat<Paquet> authentifier(const Offre& offre, std::vector<std::uint8_t> octets) const;
-
   // Installs exactly the verified bytes, the platform's way (installer_paquet).
   Resultat<Suite> installer(const Paquet& paquet, const std::filesystem::path& executable) const;
 
   const Reglages& reglages() const { return reglages_; }
 
  private:
+  // Checks `octets` against the key, and the trusted comment against the offer.
+  Resultat<Paquet> authentifier(const Offre& offre, std::vector<std::uint8_t> octets) const;
+
   MiseAJourAuto(Reglages reglages, ClePublique cle) : reglages_(std::move(reglages)), cle_(cle) {}
   Reglages reglages_;
   ClePublique cle_;
