@@ -6,6 +6,7 @@ import os
 import ssl
 import subprocess
 import threading
+import time
 
 
 def executer(*commande):
@@ -39,10 +40,12 @@ def signer(cle_secrete, fichier, commentaire):
 
 class Serveur:
     """An https server on 127.0.0.1 answering fixed replies by path:
-    reponses[path] = (status, body, cut after so many bytes or None[, extra headers])."""
+    reponses[path] = (status, body, cut after so many bytes or None[, extra headers]);
+    attentes[path] = seconds to wait between the headers and the body."""
 
     def __init__(self, certificat, cle):
         self.reponses = {}
+        self.attentes = {}
         self.demandes = []
         serveur = self
 
@@ -56,6 +59,8 @@ class Serveur:
                 self.send_header("Content-Length", str(len(corps)))
                 self.send_header("Connection", "close")
                 self.end_headers()
+                self.wfile.flush()
+                time.sleep(serveur.attentes.get(self.path, 0))
                 self.wfile.write(corps if couper is None else corps[:couper])
                 self.close_connection = True
 

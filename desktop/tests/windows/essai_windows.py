@@ -291,7 +291,8 @@ class Windows(unittest.TestCase):
 
     def test_mise_a_jour_par_winhttp(self):
         """The self-update's real check and download over WinHTTP, from a local https server
-        whose authority the unit is given, of a stand-in installer signed with minisign. The
+        whose authority the unit is given, of a stand-in installer signed with minisign, and
+        a body that does not come in time. The
         server is named localhost: wine's certificate checks do not match an IP address."""
         d = self.wine.environnement.dossier
         autorite, certificat, cle_serveur = certificats(d)
@@ -312,12 +313,15 @@ class Windows(unittest.TestCase):
             "/saut/paquet": (301, b"", None, {"Location": serveur.adresse("/paquet", hote="localhost")}),
             "/paquet": (200, octets, None),
             "/fuite": (302, b"", None, {"Location": serveur.adresse("/paquet", schema="http", hote="localhost")}),
+            "/lent": (200, b"trop tard", None),
         }
+        serveur.attentes["/lent"] = 30
         with open(f"{d}/publication.pub", "rb") as f:
             cle = base64.b64encode(f.read()).decode()
         env = {"TARVANE_ESSAI_FLUX": serveur.adresse("/flux", hote="localhost"), "TARVANE_ESSAI_CLE": cle,
                "TARVANE_ESSAI_AUTORITES": "Z:" + autorite, "TARVANE_ESSAI_AUTRE_AUTORITE": "Z:" + autre,
-               "TARVANE_ESSAI_FUITE": serveur.adresse("/fuite", hote="localhost")}
+               "TARVANE_ESSAI_FUITE": serveur.adresse("/fuite", hote="localhost"),
+               "TARVANE_ESSAI_LENT": serveur.adresse("/lent", hote="localhost")}
         code, texte = self.wine.executer(
             UNITES, "--gtest_filter=MiseAJourWindows.ChecksDownloadsAndInstallsFromAnHttpsServerOverWinHttp",
             delai=120, env_en_plus=env)
@@ -326,7 +330,7 @@ class Windows(unittest.TestCase):
         self.assertNotIn("SKIPPED", texte)
         self.assertEqual(serveur.demandes[:4], ["/flux", "/raw/branch/versions/latest.json", "/saut/paquet", "/paquet"])
         # The hop to http is never asked for.
-        self.assertEqual(serveur.demandes[-1], "/fuite")
+        self.assertEqual(serveur.demandes[-2:], ["/fuite", "/lent"])
 
 
 if __name__ == "__main__":

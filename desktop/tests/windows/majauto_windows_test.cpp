@@ -258,4 +258,13 @@ TEST_F(MiseAJourWindows, ChecksDownloadsAndInstallsFromAnHttpsServerOverWinHttp)
   ASSERT_FALSE(fuite.ok());
   EXPECT_TRUE(fuite.erreur().message.starts_with("the download left https: http://"))
       << fuite.erreur().message;
+
+  // A body that does not come: the whole transfer's limit cuts the waiting read.
+  options.delai = std::chrono::seconds(2);
+  const auto lent = variable("TARVANE_ESSAI_LENT");
+  const auto debut = std::chrono::steady_clock::now();
+  const auto tard = cadriciel::majauto::recevoir_texte(lent, options);
+  ASSERT_FALSE(tard.ok());
+  EXPECT_EQ(tard.erreur().message, "the transfer from " + lent + " took longer than 2 s");
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(15));
 }

@@ -74,8 +74,9 @@ class SessionSoup final : public Session {
 
 }  // namespace
 
+// The cancellable ends every wait, so `fin` needs no handling of its own.
 Resultat<std::unique_ptr<Session>> Session::ouvrir(const std::string& autorites,
-                                                   Annulation& annulation) {
+                                                   Annulation& annulation, Instant) {
   auto session = glib::ObjetG<SoupSession>::adopter(soup_session_new_with_options(
       "timeout", 60u, "idle-timeout", 60u, "user-agent", "Tarvane", nullptr));
   if (!autorites.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,16 +29,18 @@ class Echange {
 // How this platform makes GET requests (posix.requete.cpp: libsoup; win32.requete.cpp:
 // WinHTTP): certificates checked, against `autorites` (a PEM file) instead of the system's
 // when it is given; no redirect followed; everything stops with an error once `annulation`
-// is cancelled. The rules of a transfer are transfert.cpp's.
+// is cancelled, which happens at `fin` at the latest (a platform whose waits cannot all be
+// cancelled bounds them by it). The rules of a transfer are transfert.cpp's.
 class Session {
  public:
+  using Instant = std::chrono::steady_clock::time_point;
   static Resultat<std::unique_ptr<Session>> ouvrir(const std::string& autorites,
-                                                   Annulation& annulation);
+                                                   Annulation& annulation, Instant fin);
   virtual ~Session() = default;
   virtual Resultat<std::unique_ptr<Echange>> envoyer(const std::string& adresse) = 0;
 };
 
-using OuvrirSession =
-    std::function<Resultat<std::unique_ptr<Session>>(const std::string&, Annulation&)>;
+using OuvrirSession = std::function<Resultat<std::unique_ptr<Session>>(
+    const std::string&, Annulation&, Session::Instant)>;
 
 }  // namespace cadriciel::majauto

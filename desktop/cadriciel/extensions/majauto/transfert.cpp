@@ -19,11 +19,12 @@ constexpr int REDIRECTIONS_MAX = 10;
 // caller's is. A watch thread waits for the limit; it ends with the transfer.
 class Echeance {
  public:
-  Echeance(std::chrono::milliseconds delai, Annulation* appelant) {
+  Echeance(std::chrono::milliseconds delai, Annulation* appelant)
+      : fin_(std::chrono::steady_clock::now() + delai) {
     if (appelant) relais_.emplace(appelant->surveiller([this] { annulation_.annuler(); }));
-    veilleur_ = std::thread([this, fin = std::chrono::steady_clock::now() + delai] {
+    veilleur_ = std::thread([this] {
       std::unique_lock garde(verrou_);
-      if (!signal_.wait_until(garde, fin, [this] { return terminee_; })) {
+      if (!signal_.wait_until(garde, fin_, [this] { return terminee_; })) {
         depassee_ = true;
         annulation_.annuler();
       }
@@ -42,12 +43,16 @@ class Echeance {
   }
 
   Annulation& annulation() { return annulation_; }
+  Session::Instant fin() const { return fin_; }
+  // Past the limit, whether or not the watch has woken yet: a wait the platform bounded by
+  // the limit may fail first.
   bool depassee() const {
     std::lock_guard garde(verrou_);
-    return depassee_;
+    return depassee_ || std::chrono::steady_clock::now() >= fin_;
   }
 
  private:
+  const Session::Instant fin_;
   Annulation annulation_;
   std::optional<Annulation::Veille> relais_;
   mutable std::mutex verrou_;
@@ -73,7 +78,7 @@ Resultat<void> recevoir(const std::string& adresse, const OptionsTransfert& opti
     return erreur("the transfer from " + adresse + " took longer than " +
                   (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
   };
-  auto session = options.ouvrir_session(options.autorites, echeance.annulation());
+  auto session = options.ouvrir_session(options.autorites, echeance.annulation(), echeance.fin());
   if (!session) return session.erreur();
 
   // Redirects are followed here, one hop at a time, so that each hop is checked: one that

@@ -4,6 +4,9 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -124,6 +127,19 @@ Resultat<void> verifier_serveur(HINTERNET requete, HCERTSTORE autorites, const s
   return {};
 }
 
+// Bounds the next waits on `requete` by the time left until `fin` (and a minute per step):
+// closing a handle does not end every wait on every system (not under wine), the time limit
+// must.
+Resultat<void> borner(HINTERNET requete, Session::Instant fin) {
+  const auto reste =
+      std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+  if (reste.count() <= 0) return erreur("cancelled");
+  // Rounded up, so that the wait ends at the limit, not just before it.
+  const int ms = static_cast<int>(std::min<std::int64_t>(reste.count() + 1, 60000));
+  if (!WinHttpSetTimeouts(requete, ms, ms, ms, ms)) return echec("cannot set up the request");
+  return {};
+}
+
 // The handles of one request; cancelling closes them from another thread, which ends
 // whatever call is waiting on them.
 struct Poignees {
@@ -142,8 +158,9 @@ struct Poignees {
 
 class EchangeWinHttp final : public Echange {
  public:
-  EchangeWinHttp(std::shared_ptr<Poignees> poignees, Annulation::Veille veille)
-      : poignees_(std::move(poignees)), veille_(std::move(veille)) {}
+  EchangeWinHttp(std::shared_ptr<Poignees> poignees, Annulation::Veille veille,
+                 Session::Instant fin)
+      : poignees_(std::move(poignees)), veille_(std::move(veille)), fin_(fin) {}
 
   Resultat<std::size_t> lire(std::span<std::uint8_t> tampon) override {
     HINTERNET requete = nullptr;
@@ -152,6 +169,7 @@ class EchangeWinHttp final : public Echange {
       if (poignees_->annulee) return erreur("cancelled");
       requete = poignees_->requete.get();
     }
+    if (auto r = borner(requete, fin_); !r) return r.erreur();
     DWORD lus = 0;
     if (!WinHttpReadData(requete, tampon.data(), static_cast<DWORD>(tampon.size()), &lus))
       return echec("read failed");
@@ -161,6 +179,7 @@ class EchangeWinHttp final : public Echange {
  private:
   std::shared_ptr<Poignees> poignees_;
   Annulation::Veille veille_;
+  Session::Instant fin_;
 };
 
 std::optional<std::wstring> entete(HINTERNET requete, DWORD quoi) {
@@ -189,8 +208,11 @@ std::string resoudre(const std::wstring& base, const std::wstring& lieu) {
 
 class SessionWinHttp final : public Session {
  public:
-  SessionWinHttp(Internet session, Magasin autorites, Annulation& annulation)
-      : session_(std::move(session)), autorites_(std::move(autorites)), annulation_(annulation) {}
+  SessionWinHttp(Internet session, Magasin autorites, Annulation& annulation, Instant fin)
+      : session_(std::move(session)),
+        autorites_(std::move(autorites)),
+        annulation_(annulation),
+        fin_(fin) {}
 
   Resultat<std::unique_ptr<Echange>> envoyer(const std::string& adresse) override {
     const std::wstring large = win32::large(adresse);
@@ -233,6 +255,7 @@ class SessionWinHttp final : public Session {
       if (poignees->annulee) return erreur("cancelled");
     }
 
+    if (auto r = borner(requete, fin_); !r) return r.erreur();
     if (!WinHttpSendRequest(requete, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
                             0, 0))
       return echec("the request failed");
@@ -240,6 +263,7 @@ class SessionWinHttp final : public Session {
     if (autorites_) {
       if (auto r = verifier_serveur(requete, autorites_.get(), hote); !r) return r.erreur();
     }
+    if (auto r = borner(requete, fin_); !r) return r.erreur();
     if (!WinHttpReceiveResponse(requete, nullptr)) return echec("no answer");
 
     DWORD statut = 0;
@@ -248,7 +272,7 @@ class SessionWinHttp final : public Session {
                              WINHTTP_HEADER_NAME_BY_INDEX, &statut, &taille,
                              WINHTTP_NO_HEADER_INDEX))
       return echec("no status");
-    auto echange = std::make_unique<EchangeWinHttp>(poignees, std::move(veille));
+    auto echange = std::make_unique<EchangeWinHttp>(poignees, std::move(veille), fin_);
     echange->statut = static_cast<int>(statut);
     if (const auto lieu = entete(requete, WINHTTP_QUERY_LOCATION))
       echange->lieu = resoudre(large, *lieu);
@@ -266,12 +290,13 @@ class SessionWinHttp final : public Session {
   Internet session_;
   Magasin autorites_;
   Annulation& annulation_;
+  Instant fin_;
 };
 
 }  // namespace
 
 Resultat<std::unique_ptr<Session>> Session::ouvrir(const std::string& autorites,
-                                                   Annulation& annulation) {
+                                                   Annulation& annulation, Instant fin) {
   Magasin magasin;
   if (!autorites.empty()) {
     auto lu = lire_autorites(autorites);
@@ -281,9 +306,6 @@ Resultat<std::unique_ptr<Session>> Session::ouvrir(const std::string& autorites,
   Internet session(WinHttpOpen(L"Tarvane", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return echec("cannot start WinHTTP");
-  // Each step within a minute, as on Linux; the whole transfer's limit is the rules'.
-  if (!WinHttpSetTimeouts(session.get(), 60000, 60000, 60000, 60000))
-    return echec("cannot set up WinHTTP");
   // TLS 1.2 and later only (1.3 where the system has it).
   DWORD protocoles = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
   if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocoles,
@@ -294,7 +316,7 @@ Resultat<std::unique_ptr<Session>> Session::ouvrir(const std::string& autorites,
       return echec("cannot set up WinHTTP");
   }
   return std::unique_ptr<Session>(
-      std::make_unique<SessionWinHttp>(std::move(session), std::move(magasin), annulation));
+      std::make_unique<SessionWinHttp>(std::move(session), std::move(magasin), annulation, fin));
 }
 
 }  // namespace cadriciel::majauto

@@ -45,7 +45,8 @@ class ServeurFaux {
     return etat_->demandes;
   }
   cadriciel::majauto::OuvrirSession ouvrir() const {
-    return [etat = etat_](const std::string&, cadriciel::majauto::Annulation& annulation)
+    return [etat = etat_](const std::string&, cadriciel::majauto::Annulation& annulation,
+                          cadriciel::majauto::Session::Instant)
                -> cadriciel::Resultat<std::unique_ptr<cadriciel::majauto::Session>> {
       return std::unique_ptr<cadriciel::majauto::Session>(
           std::make_unique<SessionFausse>(etat, annulation));
