@@ -32,6 +32,7 @@ SONDE = os.environ["TARVANE_SONDE"]
 UNITES = os.environ["TARVANE_UNITES_WINDOWS"]
 DIST = os.environ["TARVANE_WEB_DIST"]
 SERVEUR = os.path.join(os.path.dirname(WINE), "wineserver")
+WINHTTP_REEL = "MiseAJourWindows.ChecksDownloadsAndInstallsFromAnHttpsServerOverWinHttp"
 
 SANS_VUE = {"CADRICIEL_ESSAI_SANS_VUE": "1"}
 IDENTIFIANT = "fr.quobrane.ferrowvolets"
@@ -286,7 +287,8 @@ class Windows(unittest.TestCase):
                 verifier_echec_au_lancement(self, code, erreurs.replace("\r\n", "\n"), message)
 
     def test_unites_plateforme_libre(self):
-        code, texte = self.wine.executer(UNITES, "--gtest_brief=1", delai=120)
+        # The real WinHTTP transfer needs its server: test_mise_a_jour_par_winhttp runs it.
+        code, texte = self.wine.executer(UNITES, "--gtest_brief=1", f"--gtest_filter=-{WINHTTP_REEL}", delai=120)
         self.assertEqual(code, 0, texte)
 
     def test_mise_a_jour_par_winhttp(self):
@@ -323,7 +325,7 @@ class Windows(unittest.TestCase):
                "TARVANE_ESSAI_FUITE": serveur.adresse("/fuite", hote="localhost"),
                "TARVANE_ESSAI_LENT": serveur.adresse("/lent", hote="localhost")}
         code, texte = self.wine.executer(
-            UNITES, "--gtest_filter=MiseAJourWindows.ChecksDownloadsAndInstallsFromAnHttpsServerOverWinHttp",
+            UNITES, f"--gtest_filter={WINHTTP_REEL}",
             delai=120, env_en_plus=env)
         self.assertEqual(code, 0, texte)
         self.assertIn("[  PASSED  ] 1 test.", texte)
