@@ -4,7 +4,6 @@
 #include "application_factice.hpp"
 #include "barre.hpp"
 #include "configuration.hpp"
-#include "raccords.hpp"
 
 namespace tarvane {
 namespace {
@@ -93,14 +92,7 @@ TEST(Clic, SeulLeClicGaucheRelacheMontre) {
   }
 }
 
-/// Builds without the self-update plugin (Windows, for now) skip what depends on it.
-bool avecMiseAJour() {
-  auto greffon = raccords::greffonMiseAJour();
-  return greffon && greffon.valeur();
-}
-
 TEST(Installation, CreeLaBarreAvecLIcone) {
-  if (!avecMiseAJour()) GTEST_SKIP() << "no self-update plugin in this build";
   essais::ApplicationFactice app;
   app.contexte_.icone = cadriciel::Image{32, 32, std::vector<std::uint8_t>(4096, 7)};
   ASSERT_TRUE(installer(app));
@@ -127,7 +119,6 @@ TEST(Installation, SansIconeLaBarreNEnAPas) {
 }
 
 TEST(Installation, UneEtapeEnEchecArreteLInstallation) {
-  if (!avecMiseAJour()) GTEST_SKIP() << "no self-update plugin in this build";
   struct Cas {
     bool greffon, barre;
     std::vector<std::string> journal;
