@@ -1,8 +1,7 @@
 // Hooks into the host the page runs in: the desktop shell's tray event, the
 // Android back button and system bars. Each one fails silently: the page works
 // the same without them.
-import { App } from '@capacitor/app';
-import { StatusBar, Style } from '@capacitor/status-bar';
+import { hoteAndroid } from '../kit/plateforme';
 
 /**
  * Subscribes to the desktop shell's global event "commande-rapide". Resolves
@@ -26,10 +25,13 @@ export async function ecouterCommandeRapide(rappel: (payload: unknown) => void):
 export function ecouterRetourAndroid(retour: () => boolean): () => void {
   let fini = false;
   let poignee: { remove(): Promise<void> } | null = null;
-  App.addListener('backButton', () => {
-    if (retour()) return;
-    App.minimizeApp().catch(() => {});
-  })
+  hoteAndroid()
+    .then(({ App }) =>
+      App.addListener('backButton', () => {
+        if (retour()) return;
+        App.minimizeApp().catch(() => {});
+      }),
+    )
     .then((p) => {
       if (fini) p.remove().catch(() => {});
       else poignee = p;
@@ -43,9 +45,8 @@ export function ecouterRetourAndroid(retour: () => boolean): () => void {
 
 /** Asks the Android host for system bars that suit a dark or a light interface. */
 export function styleBarresSysteme(sombre: boolean): void {
-  try {
-    StatusBar.setStyle({ style: sombre ? Style.Dark : Style.Light }).catch(() => {});
-  } catch {
-    // A host without system bars refuses; nothing to do.
-  }
+  // A host without system bars refuses; nothing to do.
+  hoteAndroid()
+    .then(({ StatusBar, Style }) => StatusBar.setStyle({ style: sombre ? Style.Dark : Style.Light }))
+    .catch(() => {});
 }

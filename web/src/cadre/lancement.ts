@@ -1,18 +1,17 @@
-// The page's start-up, in order: the mobile host bridge's plugins (idle
-// outside the Android host), the platform and motion flags (the kit's module),
-// the appearance store, the demonstration household and the main store, then
-// the root component mounted into the element "app".
+// The page's start-up, in order: the platform and motion flags (the kit's
+// module); inside the Android host, its bridge and plugins, loaded as their own
+// script that no other host fetches; the appearance store; the demonstration
+// household and the main store; then the root component mounted into the
+// element "app".
 import { mount } from 'svelte';
-import '@capacitor/core';
-import '@capacitor/app';
-import '@capacitor/haptics';
-import '@capacitor/status-bar';
-import '../kit/plateforme';
+import { hoteAndroid, plateforme } from '../kit/plateforme';
 import '../apparence/apparence.svelte';
 import '../etat/etat';
 import CadreApplication from './CadreApplication.svelte';
 import { brancherMisesAJour, type VerificateurMisesAJour } from './demarrage';
 import { brancherAnnonce, type AnnonceMisesAJour } from './annonceMisesAJour';
+
+if (plateforme === 'android') void hoteAndroid().catch(() => {});
 
 export interface OptionsLancement {
   /** The update store, created before the frame mounts; the start routine starts its checks. */

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import {
   definirMouvementReduit,
   detecterPlateforme,
+  estHoteNatif,
   mouvementReduit,
   mouvementReduitSysteme,
   plateforme,
@@ -21,6 +22,19 @@ describe('detecterPlateforme', () => {
 
   it('is web outside any host (no window in this test run)', () => {
     expect(plateforme).toBe('web');
+  });
+});
+
+describe('estHoteNatif', () => {
+  it.each([
+    { cas: 'a plain browser window', w: {}, attendu: false },
+    { cas: 'the desktop shell (its global, WebKit without a bridge handler)', w: { webkit: { messageHandlers: {} } }, attendu: false },
+    { cas: 'the Android bridge object', w: { androidBridge: {} }, attendu: true },
+    { cas: 'the iOS bridge handler', w: { webkit: { messageHandlers: { bridge: {} } } }, attendu: true },
+    { cas: 'a custom native platform', w: { CapacitorCustomPlatform: { name: 'electron' } }, attendu: true },
+    { cas: 'a custom platform named web, over an Android bridge', w: { CapacitorCustomPlatform: { name: 'web' }, androidBridge: {} }, attendu: false },
+  ])('$cas → $attendu', ({ w, attendu }) => {
+    expect(estHoteNatif(w)).toBe(attendu);
   });
 });
 

@@ -1,8 +1,7 @@
 /**
  * Which host the page runs in, the reduced-motion flags and haptic feedback.
  */
-import { Capacitor } from '@capacitor/core';
-import { Haptics, ImpactStyle, NotificationType } from '@capacitor/haptics';
+import type { Haptics, ImpactStyle, NotificationType } from '@capacitor/haptics';
 
 export type Plateforme = 'android' | 'bureau' | 'web';
 
@@ -33,12 +32,36 @@ function sondeSure(sonde: () => boolean): () => boolean {
   };
 }
 
+/** What Capacitor's native hosts put on the window before the page runs. */
+export interface FenetreHote {
+  CapacitorCustomPlatform?: { name?: unknown } | null;
+  androidBridge?: unknown;
+  webkit?: { messageHandlers?: { bridge?: unknown } };
+}
+
+/**
+ * Whether the page runs inside a native host: the test Capacitor itself makes (a custom
+ * platform by its name, else the Android or the iOS bridge object), without loading it.
+ */
+export function estHoteNatif(w: FenetreHote): boolean {
+  if (w.CapacitorCustomPlatform) return w.CapacitorCustomPlatform.name !== 'web';
+  return Boolean(w.androidBridge) || Boolean(w.webkit?.messageHandlers?.bridge);
+}
+
 export const SONDES_PAGE: SondesPlateforme = {
-  natif: sondeSure(() => Capacitor.isNativePlatform()),
+  natif: sondeSure(() => typeof window !== 'undefined' && estHoteNatif(window as unknown as FenetreHote)),
   bureau: sondeSure(() => typeof window !== 'undefined' && window[GLOBAL_BUREAU as keyof Window] != null),
 };
 
 export const plateforme: Plateforme = detecterPlateforme(SONDES_PAGE);
+
+let hote: Promise<typeof import('./hoteAndroid')> | null = null;
+
+/** The Android host's bridge and its plugins, loaded once, on first use; only that host asks for them. */
+export function hoteAndroid(): Promise<typeof import('./hoteAndroid')> {
+  hote ??= import('./hoteAndroid');
+  return hote;
+}
 
 function mouvementReduitDemande(): boolean {
   try {
@@ -64,7 +87,8 @@ export function definirMouvementReduit(reduit: boolean): void {
 export type GenreVibration = 'leger' | 'succes' | 'erreur';
 
 export interface MoyensVibration {
-  haptique: Pick<typeof Haptics, 'impact' | 'notification'>;
+  /** The Android host's haptics plugin; only read on that platform. */
+  haptique: Pick<typeof Haptics, 'impact' | 'notification'> | null;
   navigateur: { vibrate?: (motif: number | number[]) => boolean } | undefined;
 }
 
@@ -76,13 +100,10 @@ function avaler(resultat: unknown): void {
 export function vibrerAvec(sur: Plateforme, genre: string, moyens: MoyensVibration): void {
   try {
     if (sur === 'android') {
-      if (genre === 'leger') avaler(moyens.haptique.impact({ style: ImpactStyle.Light }));
-      else
-        avaler(
-          moyens.haptique.notification({
-            type: genre === 'succes' ? NotificationType.Success : NotificationType.Error,
-          }),
-        );
+      const h = moyens.haptique;
+      if (!h) return;
+      if (genre === 'leger') avaler(h.impact({ style: 'LIGHT' as ImpactStyle }));
+      else avaler(h.notification({ type: (genre === 'succes' ? 'SUCCESS' : 'ERROR') as NotificationType }));
       return;
     }
     const nav = moyens.navigateur;
@@ -93,8 +114,13 @@ export function vibrerAvec(sur: Plateforme, genre: string, moyens: MoyensVibrati
 }
 
 export function vibrer(genre: GenreVibration = 'leger'): void {
-  vibrerAvec(plateforme, genre, {
-    haptique: Haptics,
-    navigateur: typeof navigator === 'undefined' ? undefined : navigator,
-  });
+  const navigateur = typeof navigator === 'undefined' ? undefined : navigator;
+  if (plateforme !== 'android') {
+    vibrerAvec(plateforme, genre, { haptique: null, navigateur });
+    return;
+  }
+  hoteAndroid().then(
+    (h) => vibrerAvec(plateforme, genre, { haptique: h.Haptics, navigateur }),
+    () => {},
+  );
 }

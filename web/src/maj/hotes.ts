@@ -2,14 +2,14 @@
 // self-update and relaunch, the Android host's native HTTP and its plugin
 // `MiseAJour`, the web site's `version.json` and reload. The update store
 // sees only these interfaces; tests give it their own.
-import { CapacitorHttp, registerPlugin } from '@capacitor/core';
-import { App } from '@capacitor/app';
+import { hoteAndroid } from '../kit/plateforme';
+import type { Abonnement } from '../kit/hoteAndroid';
 import { verifier as verifierBureau, type EvenementTelechargement } from '../pont/majauto';
 import { ouvrirUrl } from '../pont/ouvreur';
 import { relancer } from '../pont/relance';
 import type { PaquetAndroid } from './versions';
 
-export type { EvenementTelechargement };
+export type { Abonnement, EvenementTelechargement };
 
 /** The update handle the desktop shell's check answers. */
 export interface MiseAJourBureau {
@@ -25,10 +25,6 @@ export interface HoteBureau {
   verifier(): Promise<MiseAJourBureau | null>;
   ouvrirUrl(url: string): Promise<void>;
   relancer(): Promise<void>;
-}
-
-export interface Abonnement {
-  remove(): Promise<void>;
 }
 
 export interface HoteAndroid {
@@ -54,21 +50,14 @@ export interface Hotes {
   web: HoteWeb;
 }
 
-interface GreffonMiseAJour {
-  installer(options: PaquetAndroid): Promise<void>;
-  addListener(evenement: 'progression', rappel: (e: { pourcentage: number }) => void): Promise<Abonnement>;
-}
-
-// Registered when the page loads, as every Android host plugin; idle elsewhere.
-const MiseAJourAndroid = registerPlugin<GreffonMiseAJour>('MiseAJour');
-
 export const HOTES: Hotes = {
   bureau: { verifier: verifierBureau, ouvrirUrl, relancer },
+  // The plugins are registered by the page's start-up inside the Android host.
   android: {
-    lire: (url) => CapacitorHttp.get({ url, responseType: 'json' }),
-    installer: (paquet) => MiseAJourAndroid.installer(paquet),
-    suivreProgression: (rappel) => MiseAJourAndroid.addListener('progression', rappel),
-    auRetour: (rappel) => App.addListener('resume', rappel),
+    lire: (url) => hoteAndroid().then((h) => h.CapacitorHttp.get({ url, responseType: 'json' })),
+    installer: (paquet) => hoteAndroid().then((h) => h.MiseAJour.installer(paquet)),
+    suivreProgression: (rappel) => hoteAndroid().then((h) => h.MiseAJour.addListener('progression', rappel)),
+    auRetour: (rappel) => hoteAndroid().then((h) => h.App.addListener('resume', rappel)),
   },
   web: {
     lire: (url) => fetch(url, { cache: 'no-store' }),
