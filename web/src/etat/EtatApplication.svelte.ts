@@ -5,7 +5,7 @@
  * ouverte avec le serveur du foyer.
  */
 import { ClientApi, ErreurApi, normaliserAdresse, segment } from '../serveur/api';
-import { LiaisonServeur } from '../serveur/liaison';
+import type { LiaisonServeur } from '../serveur/liaison';
 import {
   estObjet,
   permissionsVersServeur,
@@ -25,7 +25,6 @@ import {
   type Utilisateur,
   type Volet,
 } from '../serveur/enregistrements';
-import { reglagesVersServeur } from '../serveur/enregistrementsPlanning';
 import type {
   CarteEnAttente,
   Commande,
@@ -140,6 +139,14 @@ function utilisateur(r: unknown): Utilisateur {
 }
 
 type Minuteur = ReturnType<typeof setTimeout>;
+
+/**
+ * La session serveur et ses clients (temps réel, planning, enregistrements) : un script
+ * à part, chargé à la première ouverture de session : le premier affichage ne l’attend pas.
+ */
+function liaison(): Promise<typeof import('../serveur/liaison')> {
+  return import('../serveur/liaison');
+}
 
 export class EtatApplication {
   // ---- session
@@ -459,6 +466,7 @@ export class EtatApplication {
       this.a2fImposee = { api: client, jeton };
       return;
     }
+    const { LiaisonServeur } = await liaison();
     const s = new LiaisonServeur(client, this);
     await s.charger(u);
     const precedente = this.serveur;
@@ -484,6 +492,7 @@ export class EtatApplication {
         this.a2fImposee = { api: client, jeton: client.jeton ?? '' };
         return true;
       }
+      const { LiaisonServeur } = await liaison();
       const s = new LiaisonServeur(client, this);
       await s.charger(u);
       this.serveur = s;
@@ -798,6 +807,7 @@ export class EtatApplication {
     if (this.#demo) return true;
     try {
       const { s, p } = this.#planning();
+      const { reglagesVersServeur } = await import('../serveur/enregistrementsPlanning');
       await p.regler(reglagesVersServeur(donnes));
       await s.rafraichirApercu();
       return true;
