@@ -34,6 +34,26 @@ export function brancherAnnonce(a: AnnonceMisesAJour | null): void {
   annonce = a;
 }
 
+let prete: Promise<void> = Promise.resolve();
+
+/**
+ * Hands the screens the update store and its sheet once `a` gives them (they come with a
+ * script of their own); until then `annoncePrete` waits. A failed load hands over nothing.
+ */
+export function brancherAnnonceDifferee(a: Promise<AnnonceMisesAJour | null>): void {
+  prete = a.then(
+    (annonceChargee) => {
+      if (annonceChargee) brancherAnnonce(annonceChargee);
+    },
+    () => {},
+  );
+}
+
+/** Settles once the update store has been handed over, or will not be: screens read it when created. */
+export function annoncePrete(): Promise<void> {
+  return prete;
+}
+
 /** The update store and its sheet, or null when the program has none. */
 export function annonceMisesAJour(): AnnonceMisesAJour | null {
   return annonce;

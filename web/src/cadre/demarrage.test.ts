@@ -1,5 +1,20 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { apparenceOuverte, brancherMisesAJour, routineDemarrage, type EtatPorte } from './demarrage';
+import {
+  apparenceOuverte,
+  brancherMisesAJour,
+  routineDemarrage,
+  verificateurDiffere,
+  type EtatPorte,
+  type VerificateurMisesAJour,
+} from './demarrage';
+import {
+  annonceMisesAJour,
+  annoncePrete,
+  brancherAnnonce,
+  brancherAnnonceDifferee,
+  type AnnonceMisesAJour,
+  type MagasinAnnonce,
+} from './annonceMisesAJour';
 
 function faux(moi: { id: string } | undefined, demarrage: string) {
   const journal: string[] = [];
@@ -65,5 +80,67 @@ describe('appearance gate', () => {
     ['no signed-in member', { moi: undefined, compteOuvert: null }, false],
   ])('%s → %s', (_cas, changement, attendu) => {
     expect(apparenceOuverte({ ...ouvert, ...changement })).toBe(attendu);
+  });
+});
+
+describe('update checker of a script still loading', () => {
+  it('starts the checks once the script is there, as often as asked', async () => {
+    let charger!: (v: VerificateurMisesAJour) => void;
+    const journal: string[] = [];
+    const v = verificateurDiffere(new Promise((r) => (charger = r)));
+    v.demarrer();
+    await Promise.resolve();
+    expect(journal).toEqual([]);
+    charger({ demarrer: () => journal.push('maj') });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(journal).toEqual(['maj']);
+    v.demarrer();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(journal).toEqual(['maj', 'maj']);
+  });
+
+  it.each([
+    ['a failed load', () => Promise.reject(new Error('réseau'))],
+    ['no checker', () => Promise.resolve(null)],
+    [
+      'a throwing checker',
+      () =>
+        Promise.resolve({
+          demarrer: () => {
+            throw new Error('panne');
+          },
+        }),
+    ],
+  ])('swallows %s', async (_cas, charge) => {
+    const rejets: unknown[] = [];
+    const surRejet = (e: unknown) => rejets.push(e);
+    process.on('unhandledRejection', surRejet);
+    expect(() => verificateurDiffere(charge()).demarrer()).not.toThrow();
+    await new Promise((r) => setTimeout(r, 10));
+    process.off('unhandledRejection', surRejet);
+    expect(rejets).toEqual([]);
+  });
+});
+
+describe('update store handed over later', () => {
+  afterEach(() => brancherAnnonce(null));
+  const annonce = { magasin: {} as MagasinAnnonce, feuille: (() => {}) as unknown as AnnonceMisesAJour['feuille'] };
+
+  it('is there once the wait settles, and not before', async () => {
+    let charger!: (a: AnnonceMisesAJour) => void;
+    brancherAnnonceDifferee(new Promise((r) => (charger = r)));
+    let prete = false;
+    void annoncePrete().then(() => (prete = true));
+    await new Promise((r) => setTimeout(r, 0));
+    expect([prete, annonceMisesAJour()]).toEqual([false, null]);
+    charger(annonce);
+    await annoncePrete();
+    expect(annonceMisesAJour()).toBe(annonce);
+  });
+
+  it('a failed load hands over nothing and still lets the screens show', async () => {
+    brancherAnnonceDifferee(Promise.reject(new Error('réseau')));
+    await expect(annoncePrete()).resolves.toBeUndefined();
+    expect(annonceMisesAJour()).toBeNull();
   });
 });

@@ -15,6 +15,18 @@ export function brancherMisesAJour(v: VerificateurMisesAJour | null): void {
   verificateur = v;
 }
 
+/**
+ * The update checker of a script still loading: `demarrer` starts it once it is there.
+ * A failed load, a missing checker or a throwing one changes nothing for the session.
+ */
+export function verificateurDiffere(v: Promise<VerificateurMisesAJour | null>): VerificateurMisesAJour {
+  return {
+    demarrer: () => {
+      v.then((charge) => charge?.demarrer()).catch(() => {});
+    },
+  };
+}
+
 export interface MagasinDemarrage {
   moi: { id: string } | undefined;
   aller(ecran: string): void;

@@ -8,25 +8,34 @@ import { hoteAndroid, plateforme } from '../kit/plateforme';
 import '../apparence/apparence.svelte';
 import '../etat/etat';
 import CadreApplication from './CadreApplication.svelte';
-import { brancherMisesAJour, type VerificateurMisesAJour } from './demarrage';
-import { brancherAnnonce, type AnnonceMisesAJour } from './annonceMisesAJour';
+import { brancherMisesAJour, verificateurDiffere, type VerificateurMisesAJour } from './demarrage';
+import { brancherAnnonce, brancherAnnonceDifferee, type AnnonceMisesAJour } from './annonceMisesAJour';
 
 if (plateforme === 'android') void hoteAndroid().catch(() => {});
 
 export interface OptionsLancement {
-  /** The update store, created before the frame mounts; the start routine starts its checks. */
+  /** The update store; the start routine starts its checks. */
   misesAJour?: VerificateurMisesAJour;
   /** The update store as the home screen announces a newer version, and the sheet it opens. */
   annonceMisesAJour?: AnnonceMisesAJour;
 }
 
-/** Mounts the application into `cible` (the element "app" by default); null when there is none. */
+/**
+ * Mounts the application into `cible` (the element "app" by default); null when there is none.
+ * The options may come later, with a script of their own: the start routine's update checks
+ * then start once they are there, and the frame shows no screen before they are.
+ */
 export function lancerApplication(
   cible: Element | null = document.getElementById('app'),
-  options: OptionsLancement = {},
+  options: OptionsLancement | Promise<OptionsLancement> = {},
 ) {
   if (!cible) return null;
-  if (options.misesAJour) brancherMisesAJour(options.misesAJour);
-  if (options.annonceMisesAJour) brancherAnnonce(options.annonceMisesAJour);
+  if (options instanceof Promise) {
+    brancherMisesAJour(verificateurDiffere(options.then((o) => o.misesAJour ?? null)));
+    brancherAnnonceDifferee(options.then((o) => o.annonceMisesAJour ?? null));
+  } else {
+    if (options.misesAJour) brancherMisesAJour(options.misesAJour);
+    if (options.annonceMisesAJour) brancherAnnonce(options.annonceMisesAJour);
+  }
   return mount(CadreApplication, { target: cible });
 }
