@@ -7,6 +7,8 @@ import type { Cible } from '../kit/typesPlanning';
 import ChoixCible from './ChoixCible.svelte';
 import Entete from './Entete.svelte';
 
+// The lists of the demonstration household, which the page loads on entering it.
+await etat.chargerDemo();
 const listes = { pieces: [...etat.pieces], groupes: [...etat.groupes], volets: [...etat.volets] };
 
 beforeEach(() => {

@@ -1,12 +1,13 @@
 // The page's start-up, in order: the platform and motion flags (the kit's
 // module); inside the Android host, its bridge and plugins, loaded as their own
-// script that no other host fetches; the appearance store; the demonstration
-// household and the main store; then the root component mounted into the
+// script that no other host fetches; the appearance store; the main store (the
+// demonstration household is a script of its own, loaded first only for a
+// stored demonstration session); then the root component mounted into the
 // element "app".
 import { mount } from 'svelte';
 import { hoteAndroid, plateforme } from '../kit/plateforme';
 import '../apparence/apparence.svelte';
-import '../etat/etat';
+import { etat } from '../etat/etat';
 import CadreApplication from './CadreApplication.svelte';
 import { brancherMisesAJour, verificateurDiffere, type VerificateurMisesAJour } from './demarrage';
 import { brancherAnnonce, brancherAnnonceDifferee, type AnnonceMisesAJour } from './annonceMisesAJour';
@@ -36,6 +37,13 @@ export function lancerApplication(
   } else {
     if (options.misesAJour) brancherMisesAJour(options.misesAJour);
     if (options.annonceMisesAJour) brancherAnnonce(options.annonceMisesAJour);
+  }
+  // A stored demonstration session opens at once on its household: its data comes first.
+  if (etat.connecte && etat.mode === 'demo') {
+    return etat
+      .chargerDemo()
+      .catch(() => {})
+      .then(() => mount(CadreApplication, { target: cible }));
   }
   return mount(CadreApplication, { target: cible });
 }

@@ -51,14 +51,8 @@ import { plateforme, vibrer } from '../kit/plateforme';
 import { ecrireStockage, lireStockage } from '../kit/stockage';
 import { cleJour, desactiveAvant, heureVersMinutes, occurrenceRegle, regimeDuJour } from '../kit/calendrier';
 import { verbeInfinitif, verbePluriel, verbeSingulier } from '../kit/formatage';
-import {
-  CODES_SECOURS_DEMO,
-  TOTP_DEMO,
-  carteEnAttenteDemo,
-  codeInvitation,
-  donneesDemo,
-  type DonneesDemo,
-} from './donneesDemo';
+import type { DonneesDemo } from './donneesDemo';
+import { prefsNotifDemo, reglagesDemo } from './reglagesDemo';
 import { agentUtilisateur, nomAppareilDepuis } from './nomAppareil';
 import { calculerProchaines } from './prochaines';
 
@@ -148,6 +142,24 @@ function liaison(): Promise<typeof import('../serveur/liaison')> {
   return import('../serveur/liaison');
 }
 
+type ModuleDemo = typeof import('./donneesDemo');
+let moduleDemo: ModuleDemo | null = null;
+let chargementDemo: Promise<ModuleDemo> | null = null;
+
+/**
+ * Le foyer de démonstration (ses données et ses constantes) : un script à part, chargé une
+ * fois, quand on entre dans la démonstration ou quand le cadre a fini son premier affichage.
+ */
+export function chargerDonneesDemo(): Promise<ModuleDemo> {
+  chargementDemo ??= import('./donneesDemo').then((m) => (moduleDemo = m));
+  return chargementDemo;
+}
+
+/** Le module de démonstration, tout de suite quand il est déjà là. */
+function donneesDemoChargees(): ModuleDemo | Promise<ModuleDemo> {
+  return moduleDemo ?? chargerDonneesDemo();
+}
+
 export class EtatApplication {
   // ---- session
   connecte = $state(false);
@@ -193,7 +205,7 @@ export class EtatApplication {
 
   /** Minuteurs de démonstration en cours (commandes simulées, scènes, cartes) ; `viderDemo` les annule. */
   #minuteursDemo = new Set<Minuteur>();
-  /** Les listes de démonstration ont été vidées et pas rechargées depuis. */
+  /** Les listes de démonstration ont été vidées (ou jamais remplies) et pas rechargées depuis. */
   #demoVidee = false;
 
   // ---- valeurs dérivées
@@ -213,22 +225,33 @@ export class EtatApplication {
     }),
   );
 
-  constructor(donnees: DonneesDemo = donneesDemo()) {
+  /**
+   * Sans données de démonstration, les listes restent vides jusqu’à l’entrée dans la
+   * démonstration (`connecter`, `chargerDemo`), qui les charge ; les réglages du planning
+   * et les préférences de notification partent alors de ceux de la démonstration.
+   */
+  constructor(donnees: DonneesDemo | null = null) {
     const cree = this.maintenant;
-    this.cartes = donnees.cartes;
-    this.pieces = donnees.pieces;
-    this.volets = donnees.volets;
-    this.groupes = donnees.groupes;
-    this.regles = donnees.regles;
-    this.periodes = donnees.periodes;
-    this.reglages = donnees.reglages;
-    this.scenes = donnees.scenes;
-    this.membres = donnees.membres;
-    this.invitations = donnees.invitations;
-    this.sessions = donnees.sessions;
-    this.journal = donnees.journal;
-    this.prefsNotif = donnees.prefsNotif;
-    this.jetons = [jetonExemple(cree)];
+    if (donnees) {
+      this.cartes = donnees.cartes;
+      this.pieces = donnees.pieces;
+      this.volets = donnees.volets;
+      this.groupes = donnees.groupes;
+      this.regles = donnees.regles;
+      this.periodes = donnees.periodes;
+      this.reglages = donnees.reglages;
+      this.scenes = donnees.scenes;
+      this.membres = donnees.membres;
+      this.invitations = donnees.invitations;
+      this.sessions = donnees.sessions;
+      this.journal = donnees.journal;
+      this.prefsNotif = donnees.prefsNotif;
+      this.jetons = [jetonExemple(cree)];
+    } else {
+      this.reglages = reglagesDemo();
+      this.prefsNotif = prefsNotifDemo();
+      this.#demoVidee = true;
+    }
 
     this.connecte = lireStockage<unknown>(CLES_SESSION.connecte, false) === true;
     this.mode = lireStockage<unknown>(CLES_SESSION.mode, 'demo') === 'serveur' ? 'serveur' : 'demo';
@@ -315,12 +338,23 @@ export class EtatApplication {
     this.#demoVidee = true;
   }
 
-  chargerDemo(): void {
+  /**
+   * Recharge tout le foyer de démonstration. Ses données sont un script à part : déjà là,
+   * elles sont en place au retour ; sinon la promesse rendue se tient une fois qu’elles y sont.
+   */
+  chargerDemo(): Promise<void> {
+    const m = donneesDemoChargees();
+    if (m instanceof Promise) return m.then((charge) => this.#remplirDemo(charge));
+    this.#remplirDemo(m);
+    return Promise.resolve();
+  }
+
+  #remplirDemo(m: ModuleDemo): void {
     for (const h of this.#minuteursDemo) clearTimeout(h);
     this.#minuteursDemo.clear();
     for (const h of this.minuterieTimers.values()) clearTimeout(h);
     this.minuterieTimers.clear();
-    const d = donneesDemo();
+    const d = m.donneesDemo();
     this.cartes = d.cartes;
     this.pieces = d.pieces;
     this.volets = d.volets;
@@ -349,9 +383,19 @@ export class EtatApplication {
     this.#demoVidee = false;
   }
 
-  /** Entrée dans la démonstration. */
-  connecter(): void {
-    if (this.mode !== 'demo' || this.#demoVidee) this.chargerDemo();
+  /**
+   * Entrée dans la démonstration : faite au retour quand ses données sont déjà là, sinon
+   * une fois chargées (la promesse rendue se tient alors).
+   */
+  connecter(): Promise<void> {
+    const m = donneesDemoChargees();
+    if (m instanceof Promise) return m.then((charge) => this.#entrerDemo(charge));
+    this.#entrerDemo(m);
+    return Promise.resolve();
+  }
+
+  #entrerDemo(m: ModuleDemo): void {
+    if (this.mode !== 'demo' || this.#demoVidee) this.#remplirDemo(m);
     this.mode = 'demo';
     ecrireStockage(CLES_SESSION.mode, 'demo');
     this.connecte = true;
@@ -1128,7 +1172,7 @@ export class EtatApplication {
   }
 
   async cartesEnAttente(): Promise<CarteEnAttente[]> {
-    if (this.#demo) return [carteEnAttenteDemo()];
+    if (this.#demo) return [(await donneesDemoChargees()).carteEnAttenteDemo()];
     try {
       const s = this.#session();
       const liste: unknown = await s.api.get(`${s.base}/cartes/en-attente`);
@@ -1161,7 +1205,7 @@ export class EtatApplication {
 
   async creerInvitation(role: 'membre' | 'admin'): Promise<string | null> {
     if (this.#demo) {
-      const code = codeInvitation();
+      const code = (await donneesDemoChargees()).codeInvitation();
       const maintenant = Date.now();
       this.invitations.push({ id: `i${maintenant}`, code, role, expireLe: maintenant + 172_800_000 });
       return code;
@@ -1303,7 +1347,7 @@ export class EtatApplication {
   async totpInitier(): Promise<ConfigTotp | null> {
     const client = this.#clientA2f();
     if (!client) {
-      if (this.#demo) return { ...TOTP_DEMO };
+      if (this.#demo) return { ...(await donneesDemoChargees()).TOTP_DEMO };
       this.erreur(new Error(MESSAGE_SANS_SESSION));
       return null;
     }
@@ -1326,6 +1370,7 @@ export class EtatApplication {
         this.erreur(new Error(MESSAGE_SANS_SESSION));
         return null;
       }
+      const { CODES_SECOURS_DEMO } = await donneesDemoChargees();
       const m = this.moi;
       if (m) m.totp = true;
       return [...CODES_SECOURS_DEMO];

@@ -81,10 +81,10 @@ describe('démarrage', () => {
     expect(e.maintenant).toBe(LUNDI_8H + 20_000);
   });
 
-  it('l’entrée en démonstration écrit le mode et le drapeau de session', () => {
+  it('l’entrée en démonstration écrit le mode et le drapeau de session', async () => {
     const s = installerStockage();
     const e = new EtatApplication(donneesDemo());
-    e.connecter();
+    await e.connecter();
     expect(e.connecte).toBe(true);
     expect(lu(s, 'fv.connecte')).toBe(true);
     expect(lu(s, 'fv.mode')).toBe('demo');
@@ -462,8 +462,32 @@ describe('personnes de démonstration', () => {
   });
 });
 
+describe('foyer de démonstration chargé à l’entrée', () => {
+  it('sans données, le magasin part vide avec les réglages et préférences de la démonstration, et l’entrée le remplit', async () => {
+    const s = installerStockage();
+    const e = new EtatApplication();
+    const neuf = donneesDemo();
+    expect([e.cartes, e.volets, e.membres, e.journal, e.jetons, e.moi]).toEqual([[], [], [], [], [], undefined]);
+    expect([e.reglages, e.prefsNotif]).toEqual([neuf.reglages, neuf.prefsNotif]);
+    await e.connecter();
+    expect([e.connecte, lu(s, 'fv.connecte'), lu(s, 'fv.mode')]).toEqual([true, true, 'demo']);
+    expect(e.volets).toEqual(neuf.volets);
+    expect(e.membres).toEqual(neuf.membres);
+    expect(e.jetons).toHaveLength(1);
+  });
+
+  it('une fois le foyer chargé, l’entrée est faite avant même que sa promesse ne se tienne', async () => {
+    installerStockage();
+    await new EtatApplication().chargerDemo();
+    const e = new EtatApplication();
+    void e.connecter();
+    expect(e.connecte).toBe(true);
+    expect(e.volets).toHaveLength(5);
+  });
+});
+
 describe('retour en démonstration', () => {
-  it('recharge tout le foyer de démonstration après une session serveur', () => {
+  it('recharge tout le foyer de démonstration après une session serveur', async () => {
     const e = magasin({ 'fv.connecte': false, 'fv.mode': 'serveur' });
     e.membres = [];
     e.foyer.nom = 'Chez Martin';
@@ -471,7 +495,7 @@ describe('retour en démonstration', () => {
     e.doubleEnvoi = false;
     e.grasseMatinee = { jour: '2027-03-02', heure: '10:00' };
     e.firmwares = [{ id: 'f', version: '1', materiel: 'x', taille: 1 }];
-    e.connecter();
+    await e.connecter();
     const neuf = donneesDemo();
     expect(e.mode).toBe('demo');
     expect(e.volets).toEqual(neuf.volets);
@@ -484,11 +508,11 @@ describe('retour en démonstration', () => {
     expect([e.doubleEnvoi, e.grasseMatinee, e.firmwares, e.jetons.length]).toEqual([true, null, [], 1]);
   });
 
-  it('une démonstration vidée par une connexion échouée est rechargée à l’entrée suivante', () => {
+  it('une démonstration vidée par une connexion échouée est rechargée à l’entrée suivante', async () => {
     const e = magasin();
     e.viderDemo();
     expect(e.mode).toBe('demo');
-    e.connecter();
+    await e.connecter();
     expect(e.volets).toHaveLength(5);
   });
 });

@@ -11,6 +11,7 @@ import type { EvenementJournal } from '../serveur/journal';
 import type { Action, Regle, Periode, ReglagesPlanning, Scene } from '../kit/typesPlanning';
 import { ajouterJours, cleJour } from '../kit/calendrier';
 import { AVATAR_DEFAUT, type DescriptionAvatar } from '../kit/avatar';
+import { prefsNotifDemo, reglagesDemo } from './reglagesDemo';
 
 export interface DonneesDemo {
   cartes: Carte[];
@@ -126,17 +127,7 @@ export function donneesDemo(maintenant: number = Date.now()): DonneesDemo {
     { id: 'p2', nom: 'Travaux façade', debut: dansJours(9), fin: dansJours(11), comportement: 'desactive', aleatoireMin: 0 },
   ];
 
-  const reglages: ReglagesPlanning = {
-    ville: 'Lyon',
-    latitude: 45.764,
-    longitude: 4.8357,
-    reference: 'officiel',
-    alsaceMoselle: false,
-    feries: 'dimanche',
-    suspenduJour: null,
-    desactiveJusqua: null,
-    rattrapage: false,
-  };
+  const reglages = reglagesDemo();
 
   const scenes: Scene[] = [
     { id: 'sc1', nom: 'Soirée', icone: 'soiree', pas: [{ cible: { type: 'groupe', id: 'g-salon' }, action: 'descendre' }] },
@@ -200,14 +191,7 @@ export function donneesDemo(maintenant: number = Date.now()): DonneesDemo {
   ] as Omit<EvenementJournal, 'id'>[];
   const journal = entrees.map((e, i) => ({ id: i + 1, ...e }) as EvenementJournal);
 
-  const prefsNotif: PrefsNotif = {
-    automatismes: false,
-    autresMembres: true,
-    carteHorsLigne: true,
-    miseAJour: true,
-    nouvelleConnexion: true,
-    rappelSoir: true,
-  };
+  const prefsNotif = prefsNotifDemo();
 
   return { cartes, pieces, volets, groupes, regles, periodes, reglages, scenes, membres, invitations, sessions, journal, prefsNotif };
 }

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { cleanup, render } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { etat } from '../../etat/etat';
@@ -8,6 +8,9 @@ import LigneJournal from './LigneJournal.svelte';
 import TuileVolet from './TuileVolet.svelte';
 import PanneauGroupe from './PanneauGroupe.svelte';
 import { cheminIcone } from '../../kit/icones';
+
+// The demonstration household, which the page loads on entering it.
+beforeAll(() => etat.chargerDemo());
 
 afterEach(() => cleanup());
 
