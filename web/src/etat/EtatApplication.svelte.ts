@@ -4,18 +4,15 @@
  * du magasin et simulent la carte ; en mode `serveur` elles passent par la session
  * ouverte avec le serveur du foyer.
  */
-import { ClientApi, ErreurApi, normaliserAdresse, segment } from '../serveur/api';
+import { ClientApi, ErreurApi, normaliserAdresse } from '../serveur/api';
 import type { LiaisonServeur } from '../serveur/liaison';
 import {
   estObjet,
-  permissionsVersServeur,
-  versCarte,
   type Carte,
   type Foyer,
   type Groupe,
   type Invitation,
   type JetonAcces,
-  type Json,
   type Membre,
   type Piece,
   type PrefsNotif,
@@ -49,7 +46,7 @@ import type {
 import type { DescriptionAvatar } from '../kit/avatar';
 import { plateforme, vibrer } from '../kit/plateforme';
 import { ecrireStockage, lireStockage } from '../kit/stockage';
-import { cleJour, desactiveAvant, heureVersMinutes, occurrenceRegle, regimeDuJour } from '../kit/calendrier';
+import { occurrenceRegle, regimeDuJour } from '../kit/calendrier';
 import { verbeInfinitif, verbePluriel, verbeSingulier } from '../kit/formatage';
 import type { DonneesDemo } from './donneesDemo';
 import { prefsNotifDemo, reglagesDemo } from './reglagesDemo';
@@ -151,8 +148,42 @@ let chargementDemo: Promise<ModuleDemo> | null = null;
  * fois, quand on entre dans la démonstration ou quand le cadre a fini son premier affichage.
  */
 export function chargerDonneesDemo(): Promise<ModuleDemo> {
-  chargementDemo ??= import('./donneesDemo').then((m) => (moduleDemo = m));
+  chargementDemo ??= import('./donneesDemo').then(
+    (m) => (moduleDemo = m),
+    (e: unknown) => {
+      chargementDemo = null;
+      throw e;
+    },
+  );
   return chargementDemo;
+}
+
+/**
+ * Les actions du planning, des cartes et des personnes (`actions.svelte.ts`) : un script à
+ * part, chargé dès qu’une session s’ouvre. Une fois là, chaque action s’y fait comme si elle
+ * était écrite ici ; avant, elle attend le script.
+ */
+type ModuleActions = typeof import('./actions.svelte');
+let actions: ModuleActions | null = null;
+let chargementActions: Promise<ModuleActions> | null = null;
+
+function chargerActions(): Promise<ModuleActions> {
+  chargementActions ??= import('./actions.svelte').then(
+    (m) => (actions = m),
+    (e: unknown) => {
+      chargementActions = null;
+      throw e;
+    },
+  );
+  return chargementActions;
+}
+
+/** Ce que les actions d’un script à part atteignent du magasin au-delà de ses champs publics. */
+export interface Interne {
+  readonly etat: EtatApplication;
+  demo(): boolean;
+  session(): LiaisonServeur;
+  planning(): { s: LiaisonServeur; p: NonNullable<LiaisonServeur['planning']> };
 }
 
 /** Le module de démonstration, tout de suite quand il est déjà là. */
@@ -267,6 +298,25 @@ export class EtatApplication {
 
   // =====================================================================
   // Outils internes
+
+  #interne: Interne = {
+    etat: this,
+    demo: () => this.#demo,
+    session: () => this.#session(),
+    planning: () => this.#planning(),
+  };
+
+  /**
+   * Une action du script à part ; quand il ne peut pas se charger, l’échec est signalé comme
+   * les autres et `repli` rendu, ainsi aucune action ne rejette.
+   */
+  #action<T>(f: (a: ModuleActions) => Promise<T>, repli: T): Promise<T> {
+    if (actions) return f(actions);
+    return chargerActions().then(f, () => {
+      this.erreur(undefined);
+      return repli;
+    });
+  }
 
   #suivant(): number {
     this.sequence += 1;
@@ -395,6 +445,7 @@ export class EtatApplication {
   }
 
   #entrerDemo(m: ModuleDemo): void {
+    void chargerActions().catch(() => {});
     if (this.mode !== 'demo' || this.#demoVidee) this.#remplirDemo(m);
     this.mode = 'demo';
     ecrireStockage(CLES_SESSION.mode, 'demo');
@@ -511,6 +562,7 @@ export class EtatApplication {
       return;
     }
     const { LiaisonServeur } = await liaison();
+    void chargerActions().catch(() => {});
     const s = new LiaisonServeur(client, this);
     await s.charger(u);
     const precedente = this.serveur;
@@ -537,6 +589,7 @@ export class EtatApplication {
         return true;
       }
       const { LiaisonServeur } = await liaison();
+      void chargerActions().catch(() => {});
       const s = new LiaisonServeur(client, this);
       await s.charger(u);
       this.serveur = s;
@@ -841,68 +894,24 @@ export class EtatApplication {
     })();
   }
 
-  async reglerPlanif(changements: Partial<ReglagesPlanning>): Promise<boolean> {
-    const avant = $state.snapshot(this.reglages) as ReglagesPlanning;
-    const donnes = Object.fromEntries(
-      Object.entries(changements).filter(([, v]) => v !== undefined),
-    ) as Partial<ReglagesPlanning>;
-    const cles = Object.keys(donnes) as (keyof ReglagesPlanning)[];
-    Object.assign(this.reglages, donnes);
-    if (this.#demo) return true;
-    try {
-      const { s, p } = this.#planning();
-      const { reglagesVersServeur } = await import('../serveur/enregistrementsPlanning');
-      await p.regler(reglagesVersServeur(donnes));
-      await s.rafraichirApercu();
-      return true;
-    } catch (e) {
-      // Ne reviennent que les clés de ce changement, et seulement si personne ne les a changées depuis.
-      const r = this.reglages as unknown as Record<string, unknown>;
-      for (const k of cles) {
-        if (Object.is(r[k], donnes[k])) r[k] = avant[k];
-      }
-      this.erreur(e);
-      return false;
-    }
+  reglerPlanif(changements: Partial<ReglagesPlanning>): Promise<boolean> {
+    return this.#action((a) => a.reglerPlanif(this.#interne, changements), false);
   }
 
-  async suspendreAujourdhui(oui: boolean): Promise<void> {
-    const ok = await this.reglerPlanif({ suspenduJour: oui ? cleJour(new Date()) : null });
-    if (!ok) return;
-    if (oui) this.toast('Automatismes suspendus pour aujourd’hui', 'info');
-    // Lifting today's suspension reactivates nothing while automations stay off
-    // until a later instant: the suspension goes without an announcement.
-    else if (!desactiveAvant(this.reglages, Date.now())) this.toast('Automatismes réactivés', 'ok');
+  suspendreAujourdhui(oui: boolean): Promise<void> {
+    return this.#action((a) => a.suspendreAujourdhui(this.#interne, oui), undefined);
   }
 
   desactiverJusqua(instant: number | null): Promise<boolean> {
     return this.reglerPlanif({ desactiveJusqua: instant });
   }
 
-  async definirGrasseMatinee(g: GrasseMatinee | null): Promise<void> {
-    const avant = this.grasseMatinee ? $state.snapshot(this.grasseMatinee) : null;
-    this.grasseMatinee = g ? { jour: g.jour, heure: g.heure } : null;
-    const ecrite = this.grasseMatinee;
-    if (this.#demo) return;
-    try {
-      const { s, p } = this.#planning();
-      await p.regler({ grasse_jour: g ? g.jour : null, grasse_minute: g ? heureVersMinutes(g.heure) : null });
-      await s.rafraichirApercu();
-    } catch (e) {
-      if (this.grasseMatinee === ecrite) this.grasseMatinee = avant;
-      this.erreur(e);
-    }
+  definirGrasseMatinee(g: GrasseMatinee | null): Promise<void> {
+    return this.#action((a) => a.definirGrasseMatinee(this.#interne, g), undefined);
   }
 
-  async definirDoubleEnvoi(valeur: boolean): Promise<void> {
-    this.doubleEnvoi = valeur;
-    if (this.#demo) return;
-    try {
-      await this.#planning().p.regler({ double_envoi: valeur });
-    } catch (e) {
-      if (this.doubleEnvoi === valeur) this.doubleEnvoi = !valeur;
-      this.erreur(e);
-    }
+  definirDoubleEnvoi(valeur: boolean): Promise<void> {
+    return this.#action((a) => a.definirDoubleEnvoi(this.#interne, valeur), undefined);
   }
 
   async detailJour(date: Date): Promise<DetailJour> {
@@ -921,109 +930,29 @@ export class EtatApplication {
     return { regime: regimeDuJour(date, this.reglages, this.periodes), occurrences };
   }
 
-  /** Sends one planning change, then reloads the planning; a failure is shown and gives false. */
-  async #changerPlanning(changer: (p: NonNullable<LiaisonServeur['planning']>) => Promise<unknown>): Promise<boolean> {
-    try {
-      const { s, p } = this.#planning();
-      await changer(p);
-      await s.chargerPlanning();
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
-  }
-
-  #nomRegle(r: Regle): string {
-    return r.nom || this.phrase(r.cible, r.action);
-  }
-
-  async sauverRegle(regle: Regle): Promise<boolean> {
-    const i = this.regles.findIndex((r) => r.id === regle.id);
-    if (this.#demo) {
-      if (i >= 0) this.regles[i] = regle;
-      else this.regles.push(regle);
-      this.nouvelleConfig(`Règle « ${this.#nomRegle(regle)} » ${i >= 0 ? 'modifiée' : 'créée'}`);
-      return true;
-    }
-    return this.#changerPlanning((p) => p.sauverRegle(regle, i < 0));
+  sauverRegle(regle: Regle): Promise<boolean> {
+    return this.#action((a) => a.sauverRegle(this.#interne, regle), false);
   }
 
   /** Removes the rule at once; true once the server (or the demonstration) has deleted it. */
-  async supprimerRegle(id: string): Promise<boolean> {
-    const i = this.regles.findIndex((r) => r.id === id);
-    const retiree = i >= 0 ? $state.snapshot(this.regles[i]) : undefined;
-    if (i >= 0) this.regles.splice(i, 1);
-    if (this.#demo) {
-      if (retiree) this.nouvelleConfig(`Règle « ${this.#nomRegle(retiree as Regle)} » supprimée`);
-      return true;
-    }
-    let s: LiaisonServeur;
-    try {
-      const planning = this.#planning();
-      s = planning.s;
-      await planning.p.supprimerRegle(id);
-    } catch (e) {
-      // Refusée : la règle existe toujours, elle revient à sa place.
-      if (retiree && !this.regles.some((r) => r.id === id)) {
-        this.regles.splice(Math.min(i, this.regles.length), 0, retiree as Regle);
-      }
-      this.erreur(e);
-      return false;
-    }
-    try {
-      await s.chargerPlanning();
-    } catch (e) {
-      this.erreur(e);
-    }
-    return true;
+  supprimerRegle(id: string): Promise<boolean> {
+    return this.#action((a) => a.supprimerRegle(this.#interne, id), false);
   }
 
-  async sauverPeriode(periode: Periode): Promise<boolean> {
-    const i = this.periodes.findIndex((p) => p.id === periode.id);
-    if (this.#demo) {
-      if (i >= 0) this.periodes[i] = periode;
-      else {
-        this.periodes.push(periode);
-        this.periodes.sort((a, b) => (a.debut < b.debut ? -1 : a.debut > b.debut ? 1 : 0));
-      }
-      this.nouvelleConfig(`Période « ${periode.nom} » ${i >= 0 ? 'modifiée' : 'créée'}`);
-      return true;
-    }
-    return this.#changerPlanning((p) => p.sauverPeriode(periode, i < 0));
+  sauverPeriode(periode: Periode): Promise<boolean> {
+    return this.#action((a) => a.sauverPeriode(this.#interne, periode), false);
   }
 
-  async supprimerPeriode(id: string): Promise<void> {
-    if (this.#demo) {
-      const periode = this.periodes.find((p) => p.id === id);
-      this.periodes = this.periodes.filter((p) => p.id !== id);
-      this.regles = this.regles.filter((r) => !(r.planning === 'periode' && r.periodeId === id));
-      if (periode) this.nouvelleConfig(`Période « ${periode.nom} » supprimée`);
-      return;
-    }
-    await this.#changerPlanning((p) => p.supprimerPeriode(id));
+  supprimerPeriode(id: string): Promise<void> {
+    return this.#action((a) => a.supprimerPeriode(this.#interne, id), undefined);
   }
 
-  async sauverScene(scene: Scene): Promise<boolean> {
-    const i = this.scenes.findIndex((s) => s.id === scene.id);
-    if (this.#demo) {
-      if (i >= 0) this.scenes[i] = scene;
-      else this.scenes.push(scene);
-      return true;
-    }
-    return this.#changerPlanning((p) => p.sauverScene(scene, i < 0));
+  sauverScene(scene: Scene): Promise<boolean> {
+    return this.#action((a) => a.sauverScene(this.#interne, scene), false);
   }
 
-  async supprimerScene(id: string): Promise<void> {
-    if (!this.#demo) {
-      try {
-        await this.#planning().p.supprimerScene(id);
-      } catch (e) {
-        this.erreur(e);
-        return;
-      }
-    }
-    this.scenes = this.scenes.filter((s) => s.id !== id);
+  supprimerScene(id: string): Promise<void> {
+    return this.#action((a) => a.supprimerScene(this.#interne, id), undefined);
   }
 
   // =====================================================================
@@ -1052,291 +981,79 @@ export class EtatApplication {
     }
   }
 
-  async reglerCarte(
+  reglerCarte(
     id: string,
     reglage: { impulsionMs: number; delaiVoletsMs: number },
     noms: Record<string, string>,
   ): Promise<boolean | undefined> {
-    const c = this.cartes.find((x) => x.id === id);
-    if (!c) return undefined;
-    const aRenommer = this.volets
-      .filter((v) => v.carteId === id)
-      .map((v) => ({ v, nom: (noms[v.id] ?? '').trim() }))
-      .filter((x) => x.nom !== '' && x.nom !== x.v.nom);
-
-    if (this.#demo) {
-      const changements: string[] = [];
-      if (reglage.impulsionMs !== c.impulsionMs) changements.push(`impulsion ${reglage.impulsionMs} ms`);
-      if (reglage.delaiVoletsMs !== c.delaiVoletsMs) changements.push(`délai entre volets ${reglage.delaiVoletsMs} ms`);
-      c.impulsionMs = reglage.impulsionMs;
-      c.delaiVoletsMs = reglage.delaiVoletsMs;
-      for (const { v, nom } of aRenommer) {
-        changements.push(`« ${v.nom} » renommé « ${nom} »`);
-        v.nom = nom;
-      }
-      if (changements.length > 0) {
-        const texte = changements.join(', ');
-        this.nouvelleConfig(texte.charAt(0).toUpperCase() + texte.slice(1));
-      }
-      return true;
-    }
-    try {
-      const s = this.#session();
-      const r = await s.api.patch(`${s.base}/cartes/${segment(id)}`, {
-        impulsion_ms: reglage.impulsionMs,
-        delai_volets_ms: reglage.delaiVoletsMs,
-      });
-      // Each accepted change is held at once: when a later rename is refused, the
-      // board and the shutters show what the server holds.
-      if (estObjet(r)) Object.assign(c, versCarte(r));
-      for (const { v, nom } of aRenommer) {
-        await s.api.patch(`${s.base}/volets/${segment(v.id)}`, { nom });
-        v.nom = nom;
-      }
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+    return this.#action((a) => a.reglerCarte(this.#interne, id, reglage, noms), false);
   }
 
-  async chargerFirmwares(carteId?: string): Promise<void> {
-    if (this.#demo) return;
-    try {
-      const s = this.#session();
-      const liste: unknown = await s.api.get(`${s.base}/firmwares`);
-      this.firmwares = Array.isArray(liste) ? (liste as PaquetFirmware[]) : [];
-      if (carteId !== undefined) {
-        const maj: unknown = await s.api.get(`${s.base}/cartes/${segment(carteId)}/mise-a-jour`);
-        if (estObjet(maj) && Object.keys(maj).length > 0) this.majs = { ...this.majs, [carteId]: maj as MajCarte };
-      }
-    } catch (e) {
-      this.erreur(e);
-    }
+  chargerFirmwares(carteId?: string): Promise<void> {
+    return this.#action((a) => a.chargerFirmwares(this.#interne, carteId), undefined);
   }
 
-  async importerFirmware(fichier: Blob | ArrayBuffer | Uint8Array): Promise<PaquetFirmware | null> {
-    if (this.#demo) return null;
-    try {
-      const s = this.#session();
-      const paquet = await s.api.post<PaquetFirmware>(`${s.base}/firmwares`, fichier);
-      await this.chargerFirmwares();
-      return paquet;
-    } catch (e) {
-      this.erreur(e);
-      return null;
-    }
+  importerFirmware(fichier: Blob | ArrayBuffer | Uint8Array): Promise<PaquetFirmware | null> {
+    return this.#action((a) => a.importerFirmware(this.#interne, fichier), null);
   }
 
-  async supprimerFirmware(id: string): Promise<void> {
-    if (this.#demo) return;
-    try {
-      const s = this.#session();
-      await s.api.supprimer(`${s.base}/firmwares/${segment(id)}`);
-      this.firmwares = this.firmwares.filter((f) => f.id !== id);
-    } catch (e) {
-      this.erreur(e);
-    }
+  supprimerFirmware(id: string): Promise<void> {
+    return this.#action((a) => a.supprimerFirmware(this.#interne, id), undefined);
   }
 
-  async installerFirmware(
+  installerFirmware(
     carteId: string,
     paquetId: string,
     autoriserAnterieure = false,
   ): Promise<boolean | 'version_anterieure'> {
-    if (this.#demo) return false;
-    try {
-      const s = this.#session();
-      const maj = await s.api.post<MajCarte>(`${s.base}/cartes/${segment(carteId)}/mise-a-jour`, {
-        firmware_id: paquetId,
-        autoriser_version_anterieure: autoriserAnterieure,
-      });
-      this.majs = { ...this.majs, [carteId]: maj };
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return e instanceof ErreurApi && e.motif === 'version_anterieure' ? 'version_anterieure' : false;
-    }
+    return this.#action((a) => a.installerFirmware(this.#interne, carteId, paquetId, autoriserAnterieure), false);
   }
 
-  async actionCarte(carteId: string, action: ActionCarte): Promise<boolean> {
-    if (this.#demo) return false;
-    try {
-      const s = this.#session();
-      await s.api.post(`${s.base}/cartes/${segment(carteId)}/actions`, { action });
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+  actionCarte(carteId: string, action: ActionCarte): Promise<boolean> {
+    return this.#action((a) => a.actionCarte(this.#interne, carteId, action), false);
   }
 
-  async cartesEnAttente(): Promise<CarteEnAttente[]> {
-    if (this.#demo) return [(await donneesDemoChargees()).carteEnAttenteDemo()];
-    try {
-      const s = this.#session();
-      const liste: unknown = await s.api.get(`${s.base}/cartes/en-attente`);
-      return Array.isArray(liste) ? (liste as CarteEnAttente[]) : [];
-    } catch (e) {
-      this.erreur(e);
-      return [];
-    }
+  cartesEnAttente(): Promise<CarteEnAttente[]> {
+    return this.#action((a) => a.cartesEnAttente(this.#interne), []);
   }
 
-  async adopter(carteId: string, nom: string, code: string, preuvePresence: boolean): Promise<boolean> {
-    if (this.#demo) return true;
-    try {
-      const s = this.#session();
-      await s.api.post(`${s.base}/cartes/${segment(carteId)}/adopter`, {
-        nom,
-        code,
-        exiger_preuve_presence: preuvePresence,
-      });
-      await this.recharger();
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+  adopter(carteId: string, nom: string, code: string, preuvePresence: boolean): Promise<boolean> {
+    return this.#action((a) => a.adopter(this.#interne, carteId, nom, code, preuvePresence), false);
   }
 
   // =====================================================================
   // Personnes et compte
 
-  async creerInvitation(role: 'membre' | 'admin'): Promise<string | null> {
-    if (this.#demo) {
-      const code = (await donneesDemoChargees()).codeInvitation();
-      const maintenant = Date.now();
-      this.invitations.push({ id: `i${maintenant}`, code, role, expireLe: maintenant + 172_800_000 });
-      return code;
-    }
-    try {
-      const s = this.#session();
-      const r = await s.api.post<Json>(`${s.base}/invitations`, { role });
-      const inv = s.versInvitation(estObjet(r) ? r : {});
-      this.invitations.push(inv);
-      return estObjet(r) && typeof r['code'] === 'string' ? r['code'] : inv.code;
-    } catch (e) {
-      this.erreur(e);
-      return null;
-    }
+  creerInvitation(role: 'membre' | 'admin'): Promise<string | null> {
+    return this.#action((a) => a.creerInvitation(this.#interne, role), null);
   }
 
-  async revoquerInvitation(id: string): Promise<void> {
-    if (!this.#demo) {
-      try {
-        const s = this.#session();
-        await s.api.supprimer(`${s.base}/invitations/${segment(id)}`);
-      } catch (e) {
-        this.erreur(e);
-        return;
-      }
-    }
-    this.invitations = this.invitations.filter((i) => i.id !== id);
+  revoquerInvitation(id: string): Promise<void> {
+    return this.#action((a) => a.revoquerInvitation(this.#interne, id), undefined);
   }
 
-  async modifierFoyer(changements: { nom?: string; totpObligatoire?: boolean }): Promise<boolean> {
-    if (this.#demo) {
-      if (changements.nom !== undefined) this.foyer.nom = changements.nom;
-      if (changements.totpObligatoire !== undefined) this.foyer.totpObligatoire = changements.totpObligatoire;
-      return true;
-    }
-    try {
-      const s = this.#session();
-      const corps: Json = {};
-      if (changements.nom !== undefined) corps['nom'] = changements.nom;
-      if (changements.totpObligatoire !== undefined) corps['totp_obligatoire'] = changements.totpObligatoire;
-      const r: unknown = await s.api.patch(s.base, corps);
-      if (estObjet(r)) {
-        if (typeof r['nom'] === 'string') this.foyer.nom = r['nom'];
-        if (typeof r['totp_obligatoire'] === 'boolean') this.foyer.totpObligatoire = r['totp_obligatoire'];
-      }
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+  modifierFoyer(changements: { nom?: string; totpObligatoire?: boolean }): Promise<boolean> {
+    return this.#action((a) => a.modifierFoyer(this.#interne, changements), false);
   }
 
-  async enregistrerMembre(membre: Membre, roleAvant: Membre['role']): Promise<boolean> {
-    if (this.#demo) return true;
-    try {
-      const s = this.#session();
-      const corps: Json = { permissions: permissionsVersServeur($state.snapshot(membre.permissions) as Membre['permissions']) };
-      if (membre.role !== roleAvant) corps['role'] = membre.role;
-      const r: unknown = await s.api.patch(`${s.base}/membres/${segment(membre.id)}`, corps);
-      if (estObjet(r)) Object.assign(membre, s.versMembre(r));
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      // Le foyer revient tel que le serveur le tient, ce qui défait la modification en place.
-      await this.recharger();
-      return false;
-    }
+  enregistrerMembre(membre: Membre, roleAvant: Membre['role']): Promise<boolean> {
+    return this.#action((a) => a.enregistrerMembre(this.#interne, membre, roleAvant), false);
   }
 
-  async retirerMembre(id: string): Promise<void> {
-    if (!this.#demo) {
-      try {
-        const s = this.#session();
-        await s.api.supprimer(`${s.base}/membres/${segment(id)}`);
-      } catch (e) {
-        this.erreur(e);
-        return;
-      }
-    }
-    const retire = this.membres.find((m) => m.id === id);
-    this.membres = this.membres.filter((m) => m.id !== id);
-    if (this.#demo) {
-      this.ajouterJournal({
-        source: 'admin',
-        qui: this.moi?.nom ?? '',
-        type: 'membre',
-        texte: `${retire?.nom ?? 'Un membre'} a été retiré du foyer`,
-        etat: 'info',
-      });
-    }
+  retirerMembre(id: string): Promise<void> {
+    return this.#action((a) => a.retirerMembre(this.#interne, id), undefined);
   }
 
-  async revoquerSession(id: string): Promise<void> {
-    if (!this.#demo) {
-      try {
-        await this.#session().api.supprimer(`/api/v1/moi/sessions/${segment(id)}`);
-      } catch (e) {
-        this.erreur(e);
-        return;
-      }
-    }
-    this.sessions = this.sessions.filter((s) => s.id !== id);
+  revoquerSession(id: string): Promise<void> {
+    return this.#action((a) => a.revoquerSession(this.#interne, id), undefined);
   }
 
-  async modifierAvatar(avatar: DescriptionAvatar): Promise<boolean> {
-    const m = this.membres.find((x) => x.moi);
-    if (!m) return false;
-    const avant = $state.snapshot(m.avatar) as DescriptionAvatar;
-    m.avatar = { ...avatar };
-    const ecrit = m.avatar;
-    if (this.#demo) return true;
-    try {
-      await this.#session().api.patch('/api/v1/moi', { avatar: { ...avatar } });
-      return true;
-    } catch (e) {
-      if (m.avatar === ecrit) m.avatar = avant;
-      this.erreur(e);
-      return false;
-    }
+  modifierAvatar(avatar: DescriptionAvatar): Promise<boolean> {
+    return this.#action((a) => a.modifierAvatar(this.#interne, avatar), false);
   }
 
-  async changerMotDePasse(actuel: string, nouveau: string): Promise<boolean> {
-    if (this.#demo) return true;
-    try {
-      await this.#session().api.post('/api/v1/moi/mot-de-passe', { actuel, nouveau });
-      this.sessions = this.sessions.filter((s) => s.courante);
-      return true;
-    } catch (e) {
-      this.erreur(e);
-      return false;
-    }
+  changerMotDePasse(actuel: string, nouveau: string): Promise<boolean> {
+    return this.#action((a) => a.changerMotDePasse(this.#interne, actuel, nouveau), false);
   }
 
   /** Client du second facteur : la session ouverte, sinon l’inscription imposée en attente. */
@@ -1388,18 +1105,8 @@ export class EtatApplication {
     }
   }
 
-  async totpDesactiver(code: string): Promise<boolean> {
-    if (!this.#demo) {
-      try {
-        await this.#session().api.post('/api/v1/moi/totp/desactiver', { code });
-      } catch (e) {
-        this.erreur(e);
-        return false;
-      }
-    }
-    const m = this.moi;
-    if (m) m.totp = false;
-    return true;
+  totpDesactiver(code: string): Promise<boolean> {
+    return this.#action((a) => a.totpDesactiver(this.#interne, code), false);
   }
 
   // =====================================================================
