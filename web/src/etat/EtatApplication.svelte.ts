@@ -4,23 +4,22 @@
  * du magasin et simulent la carte ; en mode `serveur` elles passent par la session
  * ouverte avec le serveur du foyer.
  */
-import { ClientApi, ErreurApi, normaliserAdresse } from '../serveur/api';
+import { ClientApi, ErreurApi, estObjet, normaliserAdresse } from '../serveur/api';
 import type { LiaisonServeur } from '../serveur/liaison';
-import {
-  estObjet,
-  type Carte,
-  type Foyer,
-  type Groupe,
-  type Invitation,
-  type JetonAcces,
-  type Membre,
-  type Piece,
-  type PrefsNotif,
-  type SessionAppareil,
-  type Source,
-  type Toast,
-  type Utilisateur,
-  type Volet,
+import type {
+  Carte,
+  Foyer,
+  Groupe,
+  Invitation,
+  JetonAcces,
+  Membre,
+  Piece,
+  PrefsNotif,
+  SessionAppareil,
+  Source,
+  Toast,
+  Utilisateur,
+  Volet,
 } from '../serveur/enregistrements';
 import type {
   CarteEnAttente,

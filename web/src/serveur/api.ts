@@ -1,5 +1,10 @@
 // HTTP client of the home server, its error type and the server address rules.
-import { estObjet } from './enregistrements';
+import type { Json } from './enregistrements';
+
+/** A JSON object (not an array, not null). */
+export function estObjet(v: unknown): v is Json {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
 
 /** A failure of a call to the home server. `statut` 0: no answer, or the address was refused. */
 export class ErreurApi extends Error {

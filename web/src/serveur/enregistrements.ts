@@ -2,6 +2,7 @@
 import { normaliserAvatar, type DescriptionAvatar } from '../kit/avatar';
 import { estCouleur } from '../apparence/design';
 import type { Action, Cible } from '../kit/typesPlanning';
+import { estObjet } from './api';
 
 /** Origins of an action or a journal entry. */
 export const SOURCES = {
@@ -160,10 +161,8 @@ export function entier(v: unknown, defaut: number): number {
   return typeof v === 'number' && Number.isFinite(v) ? v : defaut;
 }
 
-/** A JSON object (not an array, not null). */
-export function estObjet(v: unknown): v is Json {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
+// The JSON object test lives with the API client, which reads error bodies with it.
+export { estObjet };
 
 export function objet(v: unknown): Json {
   return estObjet(v) ? v : {};
