@@ -399,6 +399,7 @@ export class EtatApplication {
   }
 
   #remplirDemo(m: ModuleDemo): void {
+    void chargerActions().catch(() => {});
     for (const h of this.#minuteursDemo) clearTimeout(h);
     this.#minuteursDemo.clear();
     for (const h of this.minuterieTimers.values()) clearTimeout(h);
@@ -444,7 +445,6 @@ export class EtatApplication {
   }
 
   #entrerDemo(m: ModuleDemo): void {
-    void chargerActions().catch(() => {});
     if (this.mode !== 'demo' || this.#demoVidee) this.#remplirDemo(m);
     this.mode = 'demo';
     ecrireStockage(CLES_SESSION.mode, 'demo');
