@@ -29,7 +29,8 @@ if(TARVANE_WINDOWS AND TARVANE_MINGW_CXX AND TARVANE_WINE64 AND TARVANE_AUTORECO
       -DBROTLI_DISABLE_TESTS=ON
       -Wno-dev
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${TARVANE_WINDOWS_TACHES}
-    BUILD_BYPRODUCTS ${tiers_prefixe}/lib/libbrotlidec-static.a)
+    BUILD_BYPRODUCTS ${tiers_prefixe}/lib/libbrotlidec-static.a
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
   ExternalProject_Add(tiers_sodium
     PREFIX ${tiers}/sodium
     SOURCE_DIR ${tiers}/sources/sodium
@@ -41,7 +42,8 @@ if(TARVANE_WINDOWS AND TARVANE_MINGW_CXX AND TARVANE_WINE64 AND TARVANE_AUTORECO
       CC=x86_64-w64-mingw32-gcc-posix
     BUILD_COMMAND make -j ${TARVANE_WINDOWS_TACHES}
     INSTALL_COMMAND make install
-    BUILD_BYPRODUCTS ${tiers_prefixe}/lib/libsodium.a)
+    BUILD_BYPRODUCTS ${tiers_prefixe}/lib/libsodium.a
+    LOG_PATCH ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
   ExternalProject_Add(tarvane_windows
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
