@@ -18,8 +18,8 @@ import { readFileSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { demarrerServeurTest, type ServeurTest } from '../../web/serveur-test/serveur';
-import { COMPTES_TEST } from '../../web/serveur-test/donnees';
 import { lancerNavigateur, preparerPage } from '../../web/tests-navigateur/navigateur';
+import { jeton } from './foyer-commun.mts';
 
 /** A tab, as the browser harness hands it out (playwright-core resolves from web/ only). */
 type Page = Parameters<typeof preparerPage>[0];
@@ -78,16 +78,6 @@ function mediane(v: number[]): number {
   const t = [...v].sort((a, b) => a - b);
   const m = t.length >> 1;
   return t.length === 0 ? NaN : t.length % 2 ? t[m]! : (t[m - 1]! + t[m]!) / 2;
-}
-
-async function jeton(serveur: ServeurTest): Promise<string> {
-  const r = await fetch(serveur.adresse + '/api/v1/auth/connexion', {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', 'X-Ferrow': '1' },
-    body: JSON.stringify({ email: COMPTES_TEST.admin.email, mot_de_passe: COMPTES_TEST.admin.motDePasse, client: 'bureau', appareil: 'banc' }),
-  });
-  if (!r.ok) throw new Error('connexion refusée : ' + r.status);
-  return ((await r.json()) as { jeton: string }).jeton;
 }
 
 /** The number of tiles once the home screen is up and has stopped growing. */

@@ -74,30 +74,36 @@ def tour(pilote, sujet, rendus):
 
 
 def imprimer(sujets, tours, rendus):
-    ref = statistics.median(sujets[0]["rendus"])
-    ref9 = statistics.median(sujets[1]["rendus"])
     print(f"WebKitGTK, tarvane-essai ({tours} tours, {rendus} rendus par tour; médianes, [min–max])")
-    print(f"{'foyer':24} {'tuiles':>6} {'rendu ms':>16} {'×démo':>6} {'×9':>5} {'blocage max ms':>16}"
+    print(f"{'foyer':40} {'tuiles':>6} {'rendu ms':>16} {'×démo':>6} {'×9':>5} {'blocage max ms':>16}"
           f" {'écart image ms':>14} {'Exécuté':>8}")
-    for s in sujets:
+    for i, s in enumerate(sujets):
+        ref = statistics.median(sujets[i - i % 3]["rendus"])
+        ref9 = statistics.median(sujets[i - i % 3 + 1]["rendus"])
         r = s["rendus"]
         blocages = [b["retardMinuterie"] for b in s["eventails"]]
-        print(f"{s['nom']:24} {s['tuiles']:>6} "
+        moments = ", ".join(f"{b['momentRetard']:.0f}" for b in s["eventails"])
+        appuis = ", ".join(f"{b['appui']['tache']:.0f}/{b['appui']['image']:.0f}" for b in s["eventails"] if b["appui"])
+        print(f"{s['nom']:40} {s['tuiles']:>6} "
               f"{f'{statistics.median(r):.1f} [{min(r):.0f}–{max(r):.0f}]':>16} "
               f"{statistics.median(r) / ref:>6.2f} {statistics.median(r) / ref9:>5.2f} "
               f"{f'{statistics.median(blocages):.0f} [{max(blocages):.0f}]':>16} "
               f"{statistics.median(b['ecartImage'] for b in s['eventails']):>14.0f} "
-              f"{min(b['executes'] for b in s['eventails'])}/{s['tuiles']:<4}")
+              f"{min(b['executes'] for b in s['eventails'])}/{s['tuiles']:<4}  à {moments} ms; appui {appuis} ms")
     print("rendu : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée avec"
           " toutes les tuiles")
     print("blocage : le plus long arrêt du fil principal pendant « Tout descendre » (WebKitGTK n’a pas d’API"
-          " longtask) : le plus grand retard d’une chaîne de minuteries de 10 ms")
+          " longtask) : le plus grand retard d’une chaîne de minuteries de 10 ms, et où il commence dans"
+          " chaque tour (ms depuis « Tout descendre »)")
+    print("appui : la tâche de la touche Entrée sur « Tout descendre », puis la fin de l’image suivante (ms)")
     print("écart image : le plus long intervalle entre deux images (requestAnimationFrame) sur la même durée")
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--tarvane", required=True, help="the automation build (tarvane-essai)")
+    p.add_argument("--tarvane", required=True, action="append",
+                   help="the automation build (tarvane-essai); repeated, the builds are measured in the same"
+                        " rounds, interleaved")
     p.add_argument("--volets", type=int, default=200)
     p.add_argument("--tours", type=int, default=3)
     p.add_argument("--rendus", type=int, default=5)
@@ -110,22 +116,27 @@ def main():
         serveurs.append(grand)
         petit = ServeurEssai("--foyer", "9")
         serveurs.append(petit)
-        sujets = [
-            {"nom": "démonstration", "serveur": None, "tuiles": 0},
-            {"nom": "serveur, 9 volets", "serveur": petit, "tuiles": 9},
-            {"nom": f"serveur, {a.volets} volets", "serveur": grand, "tuiles": a.volets},
-        ]
+        sujets = []
+        for programme in a.tarvane:
+            suffixe = f" ({programme})" if len(a.tarvane) > 1 else ""
+            sujets += [
+                {"nom": "démonstration" + suffixe, "serveur": None, "tuiles": 0},
+                {"nom": "serveur, 9 volets" + suffixe, "serveur": petit, "tuiles": 9},
+                {"nom": f"serveur, {a.volets} volets" + suffixe, "serveur": grand, "tuiles": a.volets},
+            ]
         for s in sujets:
             s.update(rendus=[], eventails=[])
         with Environnement(veilleur=True) as env:
-            pilote = PiloteWeb(env, os.path.abspath(a.tarvane))
-            try:
-                for t in range(a.tours):
-                    for i in range(len(sujets)):
-                        tour(pilote, sujets[(i + t) % len(sujets)], a.rendus)
-                    print(f"tour {t + 1}/{a.tours}", file=sys.stderr)
-            finally:
-                pilote.fermer()
+            for t in range(a.tours):
+                for j in range(len(a.tarvane)):
+                    k = (j + t) % len(a.tarvane)
+                    pilote = PiloteWeb(env, os.path.abspath(a.tarvane[k]))
+                    try:
+                        for i in range(3):
+                            tour(pilote, sujets[3 * k + (i + t) % 3], a.rendus)
+                    finally:
+                        pilote.fermer()
+                print(f"tour {t + 1}/{a.tours}", file=sys.stderr)
     finally:
         for s in serveurs:
             s.arreter()

@@ -7,9 +7,12 @@
 //   from the click: dom at that frame's callback, image once it is drawn.
 // __banc.suivre(n): starts watching a fan-out to n tiles: main-thread stalls (gaps between
 //   animation frames beyond 1/60 s, lateness of a 10 ms timer chain), long tasks where the
-//   browser reports them (PerformanceObserver 'longtask'), and which tiles showed "Exécuté" or
-//   "Carte injoignable". __banc.bilan() answers null while the fan-out runs (until every tile has
-//   shown "Exécuté" and no progress strip is left, or 60 s), then the figures.
+//   browser reports them (PerformanceObserver 'longtask'), when the worst timer lateness began
+//   (ms from the start), how long the press took (to the first task after the key's, which comes
+//   after a rendering update when the engine runs one first; then to the end of the next frame),
+//   and which tiles showed "Exécuté" or "Carte injoignable". __banc.bilan() answers null while
+//   the fan-out runs (until every tile has shown "Exécuté" and no progress strip is left, or
+//   60 s), then the figures.
 (() => {
   const images = () => new Promise((r) => requestAnimationFrame(r));
   const apres = () => new Promise((r) => {
@@ -52,6 +55,7 @@
         fin: null,
         ecartImage: 0,
         retardMinuterie: 0,
+        momentRetard: 0,
         longues: [],
         api: typeof PerformanceObserver !== 'undefined' &&
           (PerformanceObserver.supportedEntryTypes || []).includes('longtask'),
@@ -60,6 +64,25 @@
         vus: new Set(),
       };
       suivi = s;
+      // The press itself: the command, the tiles marked "Envoyé" and what runs before the next
+      // task, then the frame drawn after it.
+      s.appui = null;
+      const appui = (e) => {
+        if (e.key !== 'Enter') return;
+        document.removeEventListener('keydown', appui, true);
+        const t = performance.now();
+        const canal = new MessageChannel();
+        canal.port1.onmessage = () => {
+          const tache = performance.now() - t;
+          requestAnimationFrame(() => {
+            const c = new MessageChannel();
+            c.port1.onmessage = () => (s.appui = { tache, image: performance.now() - t });
+            c.port2.postMessage(0);
+          });
+        };
+        canal.port2.postMessage(0);
+      };
+      document.addEventListener('keydown', appui, true);
       if (s.api) {
         s.observateur = new PerformanceObserver((l) => {
           for (const e of l.getEntries()) s.longues.push(e.duration);
@@ -78,7 +101,10 @@
       const minuterie = () => {
         if (s.fin !== null) return;
         const t = performance.now();
-        s.retardMinuterie = Math.max(s.retardMinuterie, t - attendu);
+        if (t - attendu > s.retardMinuterie) {
+          s.retardMinuterie = t - attendu;
+          s.momentRetard = attendu - s.t0;
+        }
         attendu = t + 10;
         setTimeout(minuterie, 10);
       };
@@ -117,6 +143,8 @@
         longues: s.longues,
         ecartImage: s.ecartImage,
         retardMinuterie: s.retardMinuterie,
+        momentRetard: s.momentRetard,
+        appui: s.appui,
         executes: s.executes.size,
         echecs: s.echecs.size,
         vus: s.vus.size,
