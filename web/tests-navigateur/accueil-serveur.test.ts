@@ -123,3 +123,41 @@ describe('home screen against the test home server', () => {
     await page.close();
   });
 });
+
+describe('home screen of a household of many rooms', () => {
+  let grand: ServeurTest;
+  beforeAll(async () => {
+    grand = await demarrerServeurTest({ origines: [session.serveur.origine], foyer: 60 });
+  });
+  afterAll(async () => {
+    await grand?.arreter();
+  });
+
+  it('a room block far below the view starts no transitions until it comes near, then does', async () => {
+    const { jeton } = await seConnecter(grand.adresse, 'admin');
+    const page = await ouvrirAccueil(session, {
+      bureau: true,
+      animations: true,
+      stockage: { 'fv.connecte': true, 'fv.mode': 'serveur', 'fv.serveur': grand.adresse, 'fv.jeton': jeton },
+    });
+    const dernier = '.disposition [data-bloc="piece:p-20"]';
+    const transition = (bloc: string) =>
+      page.locator(`${bloc} .volet .tablier`).first().evaluate((e) => getComputedStyle(e).transitionDuration);
+    await page.waitForSelector(`${dernier}.loin`);
+    expect(await transition(dernier)).toBe('0s');
+    // The first room, near the top, keeps the apron's transitions.
+    expect(await transition('.disposition [data-bloc="piece:p-1"]')).toBe('1.25s, 0.8s');
+
+    await page.locator(dernier).scrollIntoViewIfNeeded();
+    await page.waitForSelector(`${dernier}:not(.loin)`);
+    expect(await transition(dernier)).toBe('1.25s, 0.8s');
+    // Far or near, every tile follows a command of all the shutters to its end.
+    await page.locator('.groupe.tous button', { hasText: 'Tout descendre' }).press('Enter');
+    await page.waitForFunction(
+      () => [...document.querySelectorAll('.disposition .volet .suivi .lib')].every((e) => e.textContent === 'Exécuté'),
+      null,
+      { timeout: 15_000 },
+    );
+    await page.close();
+  });
+});
