@@ -2,6 +2,9 @@
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
 
+#include <mutex>
+#include <string_view>
+
 #include "app/demarrage.hpp"
 #include "gtk/gtk.instance.hpp"
 #include "gtk/gtk.prive.hpp"
@@ -65,6 +68,21 @@ void liberer_cb(gpointer donnee) {
   const std::unique_ptr<Tache> tache(static_cast<Tache*>(donnee));
 }
 
+/// The line WebKit writes once when GDK has no GL: the program turned it off itself (see
+/// ApplicationGtk::preparer), so it says nothing worth telling.
+constexpr std::string_view SANS_GL =
+    "Disabled hardware acceleration because GTK failed to initialize GL";
+
+GLogWriterOutput journal_cb(GLogLevelFlags niveau, const GLogField* champs, gsize nombre,
+                            gpointer donnee) {
+  for (gsize i = 0; i < nombre; ++i) {
+    if (std::string_view(champs[i].key) != "MESSAGE" || champs[i].length >= 0) continue;
+    if (std::string_view(static_cast<const char*>(champs[i].value)).starts_with(SANS_GL))
+      return G_LOG_WRITER_HANDLED;
+  }
+  return g_log_writer_default(niveau, champs, nombre, donnee);
+}
+
 }  // namespace
 
 ApplicationGtk::ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Greffon>> greffons,
@@ -89,7 +107,19 @@ Resultat<void> ApplicationGtk::preparer() {
     return std::string(valeur && g_utf8_validate(valeur, -1, nullptr) ? valeur : "");
   };
   const JetonsDemarrage demarrage{variable("DESKTOP_STARTUP_ID"), variable("XDG_ACTIVATION_TOKEN")};
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // On X11, GDK loads the GL driver as it opens the display, to find the visuals GL could
+  // draw on: tens of milliseconds before the window can be made, for nothing, since this
+  // program draws nothing with GL (its web view paints on the CPU). The variable lives only
+  // through GTK's start, so nothing started from here inherits it.
+  const bool glChoisi = g_getenv("GDK_GL") != nullptr;
+  if (!glChoisi) {
+    static std::once_flag journal;
+    std::call_once(journal, [] { g_log_set_writer_func(journal_cb, nullptr, nullptr); });
+    g_setenv("GDK_GL", "disable", TRUE);
+  }
+  const bool ouvert = gtk_init_check(nullptr, nullptr);
+  if (!glChoisi) g_unsetenv("GDK_GL");
+  if (!ouvert) {
     const char* ecran = g_getenv("DISPLAY");
     return erreur(std::string("cannot open display ") + (ecran ? ecran : ""));
   }
