@@ -5,10 +5,11 @@ driven through WebKitWebDriver: the release build cannot be driven, and commands
 and followed in the page. Same program, same web build, same painting as the release build
 otherwise.
 
-Prints the PSS of the program with all its descendant processes (web, network; from
-/proc/*/smaps_rollup) at the start (after the home screen has settled) and at the end, its
-growth, the reconnections of the real-time stream (streams the server admitted, minus the
-first), and checks that no command state was lost: around each restart, a command finished
+Prints the memory of the program with all its descendant processes (web, network; from
+/proc/*/smaps_rollup, read one after the other within a few milliseconds every 5 s) at the
+start (after the home screen has settled) and at the end, as medians of the readings of the
+first and the last minute, and its growth; the reconnections of the real-time stream (streams
+the server admitted, minus the first); and checks that no command state was lost: around each restart, a command finished
 before it and one given after the reconnection must end "Exécuté" on their tiles, and the
 journal screen must then hold an executed entry for every command given, the one still under
 way when the server went down included (what that one's tile showed is printed: its last
@@ -43,6 +44,11 @@ const noter = (n) => {
 new MutationObserver((m) => m.forEach((x) => noter(x.target)))
   .observe(document.body, {subtree: true, childList: true, characterData: true});"""
 
+# Scrolls the element `arguments[0]` to the middle of the view, and answers after the next frame.
+AMENER = """const [selecteur, fin] = arguments;
+document.querySelector(selecteur).scrollIntoView({block: 'center'});
+requestAnimationFrame(() => requestAnimationFrame(() => fin(true)));"""
+
 # A tile's label and whether its strip is shown.
 ETAT_TUILE = """const t = document.querySelector(`.volet[data-volet="${arguments[0]}"]`);
 return t && [t.querySelector('.suivi .lib').textContent, t.querySelector('.suivi').classList.contains('visible')];"""
@@ -50,24 +56,56 @@ return t && [t.querySelector('.suivi .lib').textContent, t.querySelector('.suivi
 
 def par_processus(pid, fichier, valeur):
     """The sum of `valeur`(text of /proc/<p>/`fichier`) over `pid` and each of its descendants,
-    by process name."""
-    somme = {}
+    by process name (a value may be a tuple, summed term by term). The files are read first and
+    parsed after, so that the processes are read as close together as possible."""
+    textes = []
     for p in descendants(pid):
         try:
             with open(f"/proc/{p}/comm") as f:
                 nom = f.read().strip()
             with open(f"/proc/{p}/{fichier}") as f:
-                v = valeur(f.read())
+                textes.append((nom, f.read()))
         except OSError:
             continue
-        somme[nom] = somme.get(nom, 0) + v
+    somme = {}
+    for nom, texte in textes:
+        v = valeur(texte)
+        if nom in somme:
+            v = tuple(a + b for a, b in zip(somme[nom], v)) if isinstance(v, tuple) else somme[nom] + v
+        somme[nom] = v
     return somme
 
 
+def champs_smaps(texte, *noms):
+    """The sum of the named fields of a smaps_rollup text, in MiB."""
+    return sum(int(ligne.split()[1]) for ligne in texte.splitlines() if ligne.split(":")[0] in noms) / 1024
+
+
+# What the growth is read on. A process's PSS counts each page of a mapped file (the program,
+# WebKit, Mesa, ICU…) divided by the number of processes that map it, so the program's PSS goes
+# down whenever other programs on the machine map the same libraries and up when they end:
+# on a shared machine it swings by some 100 MiB between readings with no change in the program.
+# Its anonymous and shared-memory pages (heaps, the JavaScript heap, the painted backing stores)
+# are shared with no one outside the program's own processes, so their PSS is the program's own
+# memory and the figure a leak makes grow.
 def pss_par_processus(pid):
-    """PSS in MiB, by process name."""
-    return par_processus(pid, "smaps_rollup", lambda texte: sum(
-        int(ligne.split()[1]) for ligne in texte.splitlines() if ligne.startswith("Pss:")) / 1024)
+    """PSS in MiB, by process name: {"pss": all of it, "propre": anonymous and shared memory}."""
+    lus = par_processus(pid, "smaps_rollup", lambda texte: (
+        champs_smaps(texte, "Pss"), champs_smaps(texte, "Pss_Anon", "Pss_Shmem")))
+    return {"pss": {n: v[0] for n, v in lus.items()}, "propre": {n: v[1] for n, v in lus.items()}}
+
+
+def processus_webkit():
+    """How many processes on the machine map WebKit's library (ours included)."""
+    nombre = 0
+    for entree in os.listdir("/proc"):
+        if entree.isdigit():
+            try:
+                with open(f"/proc/{entree}/maps") as f:
+                    nombre += "libwebkit2gtk" in f.read()
+            except OSError:
+                pass
+    return nombre
 
 
 def cpu_par_processus(pid):
@@ -120,8 +158,13 @@ class Endurance:
             k = int(time.monotonic() - t0) + 1
 
     def commander(self, volet, action, moment):
+        bouton = f'.volet[data-volet="{volet}"] button.cmd.{"up" if action == "monter" else "down"}'
         self.pilote.executer("window.__releve[arguments[0]] = [];", volet)
-        self.pilote.cliquer(f'.volet[data-volet="{volet}"] button.cmd.{"up" if action == "monter" else "down"}')
+        # Home blocks out of view are neither laid out nor painted until they come near it, and
+        # WebDriver finds nothing to click on them: the tile is brought into view first, as a
+        # user would scroll to it, and clicked once a frame has drawn it.
+        self.pilote.executer_async(AMENER, bouton)
+        self.pilote.cliquer(bouton)
         self.commandes.append((moment, volet, action))
 
     def fin_de_commande(self, volet, moment, delai=30):
@@ -208,7 +251,8 @@ def main():
                 time.sleep(10)
                 t0 = time.monotonic()
                 duree = a.minutes * 60
-                # PSS every ten seconds: it swings by tens of MiB from one reading to the next.
+                # Memory every five seconds; the start and the end are medians over a minute of them,
+                # so that neither lands on a collection of the JavaScript heap or its absence.
                 releves = []
                 prochain = 0.0
                 cpu_debut = cpu_par_processus(pid)
@@ -219,8 +263,8 @@ def main():
                     for numero, moment in ((1, duree / 3), (2, 2 * duree / 3), (None, duree)):
                         while (ecoule := time.monotonic() - t0) < moment:
                             if ecoule >= prochain:
-                                releves.append((ecoule, pss_par_processus(pid)))
-                                prochain = ecoule + 10
+                                releves.append((ecoule, pss_par_processus(pid), processus_webkit()))
+                                prochain = ecoule + 5
                             time.sleep(max(0.0, min(moment, prochain) - ecoule))
                         if numero:
                             e.redemarrage(numero, 0.3, a.pause)
@@ -239,21 +283,29 @@ def main():
     print(f"Endurance : tarvane-essai (build d’automatisation, pilotable), {a.minutes:g} min, un message"
           f" par seconde ({e.envois} envoyés, {e.envois_manques} pendant les redémarrages), 2 redémarrages")
     fenetre = min(60, duree / 3)
-    debut, debut_par = resume([r for t, r in releves if t < fenetre])
-    fin, fin_par = resume([r for t, r in releves if t >= duree - fenetre])
-    totaux = [sum(r.values()) for _, r in releves]
-    plancher = [min(sum(r.values()) for t, r in releves if t < fenetre),
-                min(sum(r.values()) for t, r in releves if t >= duree - fenetre)]
-    print(f"PSS (programme et descendants, médiane des relevés toutes les 10 s de la première et de la"
-          f" dernière {fenetre:.0f} s) : début {debut:.1f} Mio, fin {fin:.1f} Mio,"
-          f" croissance {100 * (fin - debut) / debut:+.1f} % (relevés de {min(totaux):.0f} à {max(totaux):.0f} Mio)")
-    print(f"PSS au plus bas de la première et de la dernière {fenetre:.0f} s : {plancher[0]:.1f} → {plancher[1]:.1f} Mio,"
-          f" {100 * (plancher[1] - plancher[0]) / plancher[0]:+.1f} %")
+    premiers = [r for t, r, _ in releves if t < fenetre]
+    derniers = [r for t, r, _ in releves if t >= duree - fenetre]
+    webkit = [n for _, _, n in releves]
+    debut, debut_par = resume([r["propre"] for r in premiers])
+    fin, fin_par = resume([r["propre"] for r in derniers])
+    propres = [sum(r["propre"].values()) for _, r, _ in releves]
+    print(f"Mémoire propre (PSS des pages anonymes et partagées du programme et de ses processus, médiane"
+          f" des relevés toutes les 5 s de la première et de la dernière {fenetre:.0f} s) : début {debut:.1f} Mio,"
+          f" fin {fin:.1f} Mio, croissance {100 * (fin - debut) / debut:+.1f} %"
+          f" (relevés de {min(propres):.1f} à {max(propres):.1f} Mio)")
     for nom in fin_par:
         print(f"  {nom:22} {debut_par.get(nom, 0):7.1f} → {fin_par[nom]:7.1f} Mio")
+    pss_debut = statistics.median(sum(r["pss"].values()) for r in premiers)
+    pss_fin = statistics.median(sum(r["pss"].values()) for r in derniers)
+    totaux = [sum(r["pss"].values()) for _, r, _ in releves]
+    print(f"PSS entière (médianes) : début {pss_debut:.1f} Mio, fin {pss_fin:.1f} Mio (relevés de {min(totaux):.0f}"
+          f" à {max(totaux):.0f} Mio) ; elle compte les pages des bibliothèques divisées par le nombre de processus"
+          f" qui les projettent, et {min(webkit)} à {max(webkit)} processus de la machine projetaient WebKit")
     print("CPU pendant l’endurance (part d’un cœur) : " + ", ".join(
         f"{nom} {100 * (cpu_fin[nom] - cpu_debut.get(nom, 0)) / duree_reelle:.0f} %" for nom in cpu_fin))
-    print("PSS par minute : " + ", ".join(f"{t / 60:.0f} min {sum(r.values()):.0f}" for t, r in releves[::6]))
+    print("Par minute (mémoire propre / PSS entière / processus WebKit) : " + ", ".join(
+        f"{t / 60:.0f} min {sum(r['propre'].values()):.0f}/{sum(r['pss'].values()):.0f}/{n}"
+        for t, r, n in releves[::12]))
     print(f"Reconnexions du flux temps réel vues par le serveur : {admises - 1}")
     print(f"Commandes données : {len(e.commandes)} ; état perdu : {len(e.pertes)}")
     for perte in e.pertes:
