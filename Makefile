@@ -61,7 +61,8 @@ bench: bench-demarrage bench-foyer bench-endurance
 
 # Start-up times and memory of Tarvane beside a bare WebKitGTK window (blank, then the same
 # page from plain files) and Chromium --app, and the sizes of the embedded table: 7 interleaved
-# passes under Xvfb (OPTIONS="--passes 3 --repos 10" for a shorter run).
+# passes under Xvfb (OPTIONS="--passes 3 --repos 10" for a shorter run; OPTIONS="--comparer
+# ESSAI PROGRAMME" adds another build, e.g. copies of a previous one, to the same passes).
 bench-demarrage: build
 	/usr/bin/python3 desktop/bench/mesurer.py --tarvane $(CONSTRUCTION)/shell/tarvane \
 	  --essai $(CONSTRUCTION)/shell/tarvane-essai --nue $(CONSTRUCTION)/bench/fenetre-nue --dist web/dist \

@@ -73,19 +73,24 @@ def descendants(pid):
 
 
 def memoire(pid):
-    """(RSS, PSS) in KiB of `pid` and its descendants."""
-    rss = pss = 0
+    """(RSS, PSS, own PSS) in KiB of `pid` and its descendants. The own PSS is that of the
+    anonymous and shared-memory pages only: file pages (the libraries) count in a PSS divided by
+    the number of processes mapping them, so other programs on the machine move it."""
+    rss = pss = propre = 0
     for p in descendants(pid):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
                 for ligne in f:
-                    if ligne.startswith("Rss:"):
+                    champ = ligne.split(":")[0]
+                    if champ == "Rss":
                         rss += int(ligne.split()[1])
-                    elif ligne.startswith("Pss:"):
+                    elif champ == "Pss":
                         pss += int(ligne.split()[1])
+                    elif champ in ("Pss_Anon", "Pss_Shmem"):
+                        propre += int(ligne.split()[1])
         except OSError:
             pass
-    return rss, pss
+    return rss, pss, propre
 
 
 def enfant_nomme(parent, nom):
@@ -234,11 +239,12 @@ def un_sujet(nom, options, serveur):
     `options.repos` is set, again once it has sat idle that long."""
     web = os.path.join(ICI, "..", "..", "web")
     resultat = {}
-    if nom == "Tarvane":
+    programmes = options.programmes.get(nom)
+    if programmes:
         # Times from the automation build, closed before the release program starts.
-        essai = Lancement("Tarvane (automation)")
+        essai = Lancement(f"{nom} (automation)")
         try:
-            essai.webkit(options.essai)
+            essai.webkit(programmes[0])
             essai.animer()
         finally:
             essai.fermer()
@@ -247,8 +253,8 @@ def un_sujet(nom, options, serveur):
                     "animation": essai.animation}
     lance = Lancement(nom)
     try:
-        if nom == "Tarvane":
-            lance.direct(options.tarvane, essai.paint - essai.debut)
+        if programmes:
+            lance.direct(programmes[1], essai.paint - essai.debut)
         elif nom == "WebKitGTK, blank page":
             lance.webkit(options.nue, vide=True)
         elif nom == "WebKitGTK, same page":
@@ -256,7 +262,7 @@ def un_sujet(nom, options, serveur):
             lance.animer()
         else:
             lance.chromium(serveur.adresse, web)
-        if nom != "Tarvane":
+        if not programmes:
             resultat = {"paint": (lance.paint - lance.debut) * 1000,
                         "interactif": (lance.interactif - lance.debut) * 1000 if lance.interactif else None,
                         "borne": lance.borne, "animation": lance.animation}
@@ -276,12 +282,19 @@ def main():
     arguments.add_argument("--nue", required=True)
     arguments.add_argument("--dist", required=True)
     arguments.add_argument("--tailles", required=True)
+    arguments.add_argument("--comparer", nargs=2, metavar=("ESSAI", "PROGRAMME"),
+                           help="another build of Tarvane (its automation build, then its release program),"
+                                " measured in the same interleaved passes: a before/after on this loaded machine")
     arguments.add_argument("--passes", type=int, default=7)
     arguments.add_argument("--repos", type=float, default=60, help="idle seconds before the second memory reading")
     arguments.add_argument("--passes-repos", type=int, default=3, help="how many passes also take the idle reading")
     options = arguments.parse_args()
 
+    options.programmes = {"Tarvane": (options.essai, options.tarvane)}
     sujets = ["Tarvane", "WebKitGTK, blank page", "WebKitGTK, same page"]
+    if options.comparer:
+        options.programmes["Tarvane, compared"] = tuple(options.comparer)
+        sujets.insert(1, "Tarvane, compared")
     if shutil.which("chromium") or os.path.exists("/usr/bin/chromium"):
         sujets.append("Chromium --app")
     serveur = Serveur(options.dist)
@@ -316,6 +329,8 @@ def imprimer(passes, sujets, options):
             "PSS at paint + 2 s (MiB)": memoires(nom, 0, 1),
             f"RSS after {options.repos:g} s idle (MiB)": memoires(nom, 1, 0),
             f"PSS after {options.repos:g} s idle (MiB)": memoires(nom, 1, 1),
+            "own PSS (anonymous and shared memory) at paint + 2 s (MiB)": memoires(nom, 0, 2),
+            f"own PSS after {options.repos:g} s idle (MiB)": memoires(nom, 1, 2),
         }
     print(f"{len(passes)} passes (the idle readings in the first {min(options.passes_repos, len(passes))});"
           " median [min – max]; ratios of medians to Tarvane")
@@ -344,6 +359,9 @@ def imprimer(passes, sujets, options):
         print(f"  first paint / Chromium --app: {rapport('Tarvane', 'Chromium --app', 'first paint (ms)'):.2f} (≤ 1.00)")
         print(f"  PSS at paint + 2 s / Chromium --app: {rapport('Tarvane', 'Chromium --app', 'PSS at paint + 2 s (MiB)'):.2f}"
               " (≤ 0.60; Chromium without its sandbox)")
+        figure = "own PSS (anonymous and shared memory) at paint + 2 s (MiB)"
+        print(f"  own PSS at paint + 2 s / Chromium --app: {rapport('Tarvane', 'Chromium --app', figure):.2f}"
+              " (what other programs mapping the same libraries do not move)")
     with open(options.tailles) as f:
         tailles = json.load(f)
     octets, scripts = scripts_avant_paint(options.dist)
