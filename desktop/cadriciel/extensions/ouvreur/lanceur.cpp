@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
+#include "noyau/adresse.hpp"
+
 namespace cadriciel::ouvreur {
 
-bool adresse_ouvrable(std::string_view adresse) {
-  if (adresse.empty() || adresse.size() > 8192) return false;
-  for (const unsigned char c : adresse)
-    if (c <= 0x20 || c >= 0x7f || c == '\\') return false;
-  const auto deux_points = adresse.find(':');
-  if (deux_points == std::string_view::npos) return false;
-  std::string schema(adresse.substr(0, deux_points));
+bool adresse_ouvrable(std::string_view texte) {
+  if (texte.size() > 8192) return false;
+  // The shared reader refuses what is not an absolute address in printable ASCII: paths,
+  // program names, spaces and backslashes never reach the system.
+  const auto adresse = lireAdresse(texte);
+  if (!adresse) return false;
+  std::string schema = adresse->schema;
   std::transform(schema.begin(), schema.end(), schema.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const auto reste = adresse.substr(deux_points + 1);
-  if (schema == "http" || schema == "https")
-    return reste.starts_with("//") && reste.size() > 2 && reste[2] != '/';
-  return (schema == "mailto" || schema == "tel") && !reste.empty();
+  if (schema == "http" || schema == "https") return adresse->hote && !adresse->hote->empty();
+  return (schema == "mailto" || schema == "tel") && !adresse->hote && !adresse->chemin.empty();
 }
 
 }  // namespace cadriciel::ouvreur
