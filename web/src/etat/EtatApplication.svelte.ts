@@ -51,6 +51,7 @@ import type { DonneesDemo } from './donneesDemo';
 import { prefsNotifDemo, reglagesDemo } from './reglagesDemo';
 import { agentUtilisateur, nomAppareilDepuis } from './nomAppareil';
 import { calculerProchaines } from './prochaines';
+import { scriptAPart } from './scriptAPart';
 
 export type Mode = 'demo' | 'serveur';
 export type TypeToast = Toast['type'];
@@ -139,22 +140,14 @@ function liaison(): Promise<typeof import('../serveur/liaison')> {
 }
 
 type ModuleDemo = typeof import('./donneesDemo');
-let moduleDemo: ModuleDemo | null = null;
-let chargementDemo: Promise<ModuleDemo> | null = null;
 
 /**
  * Le foyer de démonstration (ses données et ses constantes) : un script à part, chargé une
  * fois, quand on entre dans la démonstration ou quand le cadre a fini son premier affichage.
  */
+const scriptDemo = scriptAPart(() => import('./donneesDemo'));
 export function chargerDonneesDemo(): Promise<ModuleDemo> {
-  chargementDemo ??= import('./donneesDemo').then(
-    (m) => (moduleDemo = m),
-    (e: unknown) => {
-      chargementDemo = null;
-      throw e;
-    },
-  );
-  return chargementDemo;
+  return scriptDemo.charger();
 }
 
 /**
@@ -163,19 +156,8 @@ export function chargerDonneesDemo(): Promise<ModuleDemo> {
  * était écrite ici ; avant, elle attend le script.
  */
 type ModuleActions = typeof import('./actions.svelte');
-let actions: ModuleActions | null = null;
-let chargementActions: Promise<ModuleActions> | null = null;
-
-function chargerActions(): Promise<ModuleActions> {
-  chargementActions ??= import('./actions.svelte').then(
-    (m) => (actions = m),
-    (e: unknown) => {
-      chargementActions = null;
-      throw e;
-    },
-  );
-  return chargementActions;
-}
+const scriptActions = scriptAPart(() => import('./actions.svelte'));
+const chargerActions = () => scriptActions.charger();
 
 /** Ce que les actions d’un script à part atteignent du magasin au-delà de ses champs publics. */
 export interface Interne {
@@ -187,7 +169,7 @@ export interface Interne {
 
 /** Le module de démonstration, tout de suite quand il est déjà là. */
 function donneesDemoChargees(): ModuleDemo | Promise<ModuleDemo> {
-  return moduleDemo ?? chargerDonneesDemo();
+  return scriptDemo.module ?? chargerDonneesDemo();
 }
 
 export class EtatApplication {
@@ -310,7 +292,7 @@ export class EtatApplication {
    * les autres et `repli` rendu, ainsi aucune action ne rejette.
    */
   #action<T>(f: (a: ModuleActions) => Promise<T>, repli: T): Promise<T> {
-    if (actions) return f(actions);
+    if (scriptActions.module) return f(scriptActions.module);
     return chargerActions().then(f, () => {
       this.erreur(undefined);
       return repli;
