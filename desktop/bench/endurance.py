@@ -26,7 +26,7 @@ import time
 ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "tests", "bout_en_bout"))
 from harnais import Environnement, PiloteWeb, attendre  # noqa: E402
-from mesurer import descendants, enfant_nomme  # noqa: E402
+from mesurer import CHAMPS_PROPRES, champs_smaps, descendants, enfant_nomme  # noqa: E402
 from serveur_essai import ServeurEssai, ouvrir_session  # noqa: E402
 
 TICS = os.sysconf("SC_CLK_TCK")
@@ -76,11 +76,6 @@ def par_processus(pid, fichier, valeur):
     return somme
 
 
-def champs_smaps(texte, *noms):
-    """The sum of the named fields of a smaps_rollup text, in MiB."""
-    return sum(int(ligne.split()[1]) for ligne in texte.splitlines() if ligne.split(":")[0] in noms) / 1024
-
-
 # What the growth is read on. A process's PSS counts each page of a mapped file (the program,
 # WebKit, Mesa, ICU…) divided by the number of processes that map it, so the program's PSS goes
 # down whenever other programs on the machine map the same libraries and up when they end:
@@ -91,7 +86,7 @@ def champs_smaps(texte, *noms):
 def pss_par_processus(pid):
     """PSS in MiB, by process name: {"pss": all of it, "propre": anonymous and shared memory}."""
     lus = par_processus(pid, "smaps_rollup", lambda texte: (
-        champs_smaps(texte, "Pss"), champs_smaps(texte, "Pss_Anon", "Pss_Shmem")))
+        champs_smaps(texte, "Pss") / 1024, champs_smaps(texte, *CHAMPS_PROPRES) / 1024))
     return {"pss": {n: v[0] for n, v in lus.items()}, "propre": {n: v[1] for n, v in lus.items()}}
 
 

@@ -72,24 +72,29 @@ def descendants(pid):
     return tous
 
 
+# The fields of a smaps_rollup that make a process's own memory: its anonymous and
+# shared-memory pages. File pages (the libraries) count in a PSS divided by the number of
+# processes mapping them, so other programs on the machine move it.
+CHAMPS_PROPRES = ("Pss_Anon", "Pss_Shmem")
+
+
+def champs_smaps(texte, *noms):
+    """The sum of the named fields of a smaps_rollup text, in KiB."""
+    return sum(int(ligne.split()[1]) for ligne in texte.splitlines() if ligne.split(":")[0] in noms)
+
+
 def memoire(pid):
-    """(RSS, PSS, own PSS) in KiB of `pid` and its descendants. The own PSS is that of the
-    anonymous and shared-memory pages only: file pages (the libraries) count in a PSS divided by
-    the number of processes mapping them, so other programs on the machine move it."""
+    """(RSS, PSS, own PSS) in KiB of `pid` and its descendants."""
     rss = pss = propre = 0
     for p in descendants(pid):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
-                for ligne in f:
-                    champ = ligne.split(":")[0]
-                    if champ == "Rss":
-                        rss += int(ligne.split()[1])
-                    elif champ == "Pss":
-                        pss += int(ligne.split()[1])
-                    elif champ in ("Pss_Anon", "Pss_Shmem"):
-                        propre += int(ligne.split()[1])
+                texte = f.read()
         except OSError:
-            pass
+            continue
+        rss += champs_smaps(texte, "Rss")
+        pss += champs_smaps(texte, "Pss")
+        propre += champs_smaps(texte, *CHAMPS_PROPRES)
     return rss, pss, propre
 
 
