@@ -26,5 +26,6 @@ function classeDePortee({ filename, css }) {
 
 export default {
   preprocess: vitePreprocess(),
-  compilerOptions: { runes: true, cssHash: classeDePortee },
+  // No `window.__svelte` version set: nothing reads it, and every page would carry it.
+  compilerOptions: { runes: true, cssHash: classeDePortee, discloseVersion: false },
 };
