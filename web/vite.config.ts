@@ -43,8 +43,38 @@ function logoPixel(): Plugin {
   };
 }
 
+/** Where the scripts only the Android host loads go: the desktop program leaves this folder out of its table. */
+const DOSSIER_ANDROID = 'assets/android/';
+
+/** Modules only the Android host loads: Capacitor and the module that registers its plugins. */
+function moduleAndroid(id: string): boolean {
+  return id.includes('/node_modules/@capacitor/') || id.endsWith('/src/kit/hoteAndroid.ts');
+}
+
+/**
+ * Checks that the scripts in `DOSSIER_ANDROID` are reached only through the platform module's
+ * `hoteAndroid()` (or from one another): a static import, or a dynamic one from a chunk other
+ * than the platform module's, would have another host fetch a file its table may lack, and
+ * stops the build.
+ */
+function scriptsAndroid(): Plugin {
+  return {
+    name: 'tarvane-scripts-android',
+    generateBundle(_options, paquet) {
+      for (const fichier of Object.values(paquet)) {
+        if (fichier.type !== 'chunk' || fichier.fileName.startsWith(DOSSIER_ANDROID)) continue;
+        const statique = fichier.imports.find((i) => i.startsWith(DOSSIER_ANDROID));
+        if (statique) this.error(`${fichier.fileName} imports ${statique}, which only the Android host loads`);
+        const porte = fichier.moduleIds.some((id) => id.endsWith('/src/kit/plateforme.ts'));
+        const dynamique = fichier.dynamicImports.find((i) => i.startsWith(DOSSIER_ANDROID));
+        if (dynamique && !porte) this.error(`${fichier.fileName} loads ${dynamique}, which only the Android host loads`);
+      }
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [svelte(), fichierVersion(), logoPixel()],
+  plugins: [svelte(), fichierVersion(), logoPixel(), scriptsAndroid()],
   define: {
     __VERSION_TARVANE__: JSON.stringify(VERSION),
   },
@@ -54,6 +84,17 @@ export default defineConfig({
     emptyOutDir: true,
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    rolldownOptions: {
+      output: {
+        // The bundler's own helpers (ids starting with a NUL) go with whatever chunk needs them.
+        chunkFileNames: ({ moduleIds }) => {
+          const sources = moduleIds.filter((id) => !id.startsWith('\0'));
+          return sources.length > 0 && sources.every(moduleAndroid)
+            ? `${DOSSIER_ANDROID}[name]-[hash].js`
+            : 'assets/[name]-[hash].js';
+        },
+      },
+    },
   },
   test: {
     include: ['src/**/*.test.ts', 'serveur-test/**/*.test.ts'],

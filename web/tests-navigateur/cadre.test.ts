@@ -4,6 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { COMPTES_TEST } from '../serveur-test/donnees';
+import { IDS_ECRANS } from '../src/cadre/ecrans';
 import { lireStockagePage, requetesApi } from './cadre.outils';
 import { bancDesEssais } from './essais';
 
@@ -307,5 +308,43 @@ describe('appearance follows the member signed in', () => {
     expect(apres['fv.perso.m1']).toEqual(avant);
     const alice = apres['fv.perso.' + COMPTES_TEST.admin.id] as { config: { accueil: { id: string }[] } };
     expect(alice.config.accueil.map((b) => b.id)).toEqual(expect.arrayContaining(['piece:p-salon', 'groupe:g-baies']));
+  });
+});
+
+describe('the Android host’s scripts', () => {
+  // Capacitor and its plugins: the desktop program leaves their build files out of its table.
+  const ANDROID = /\/src\/kit\/hoteAndroid\.ts$|\/@capacitor\//;
+
+  /** Reloads the page, noting from then on every request for those modules. */
+  async function suivreAndroid(page: Page): Promise<string[]> {
+    const demandes: string[] = [];
+    page.on('request', (r) => {
+      const chemin = new URL(r.url()).pathname;
+      if (ANDROID.test(chemin)) demandes.push(chemin);
+    });
+    await page.reload();
+    await chargement(page).waitFor({ state: 'detached', timeout: 5000 });
+    return demandes;
+  }
+
+  it.each(['bureau', 'web'] as const)('are never asked for on the %s platform, whatever the screen', async (plateforme) => {
+    const page = await ouvrir({ plateforme, stockage: DEMO, mouvementReduit: true });
+    const demandes = await suivreAndroid(page);
+    // The home screen shows first; every other one, then home again.
+    for (const ecran of [...IDS_ECRANS.slice(1), IDS_ECRANS[0]]) {
+      // The screen shown so far is marked, so that the wait is for the next one's own title.
+      await page.locator('main > .ecran').evaluate((e) => e.setAttribute('data-vu', ''));
+      await dans(page, `etat.aller('${ecran}')`);
+      await page.locator('main > .ecran:not([data-vu]) h1').waitFor();
+    }
+    expect(demandes).toEqual([]);
+    expect(erreursPage).toEqual([]);
+  });
+
+  it('are loaded inside the Android host', async () => {
+    const page = await ouvrir({ stockage: DEMO, mouvementReduit: true });
+    await page.addInitScript(() => Object.defineProperty(window, 'androidBridge', { value: { postMessage() {} } }));
+    const demandes = await suivreAndroid(page);
+    await expect.poll(() => demandes).toContainEqual(expect.stringMatching(/hoteAndroid\.ts$/));
   });
 });

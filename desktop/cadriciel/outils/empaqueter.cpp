@@ -2,7 +2,10 @@
 // the SHA-256 digest of every script, and the program's icon into RGBA bytes.
 //
 //   cadriciel-empaqueter --dossier <web/dist> --sortie <table.cpp> --espace <namespace>
-//                        [--icone <32x32.png>] [--resume <sizes.json>]
+//                        [--icone <32x32.png>] [--resume <sizes.json>] [--exclure <sub-folder>]…
+//
+// A sub-folder given with --exclure (relative to the web folder, for instance assets/android)
+// stays out of the table: files only another host of the same web build loads.
 #include <brotli/encode.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sodium.h>
@@ -132,11 +135,17 @@ std::string icone(const std::string& chemin) {
 
 int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
-  for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
+  std::vector<std::string> exclus;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) == "--exclure")
+      exclus.push_back("/" + fs::path(argv[i + 1]).lexically_normal().generic_string() + "/");
+    else
+      options[argv[i]] = argv[i + 1];
+  }
   if (!options.count("--dossier") || !options.count("--sortie") || !options.count("--espace")) {
     echouer(
         "usage: --dossier <dir> --sortie <file.cpp> --espace <namespace> [--icone <png>] [--resume "
-        "<json>]");
+        "<json>] [--exclure <sub-folder>]...");
   }
   if (sodium_init() < 0) echouer("libsodium failed to start");
   const fs::path dossier = options["--dossier"];
@@ -147,6 +156,9 @@ int main(int argc, char** argv) {
   for (const auto& e : fs::recursive_directory_iterator(dossier)) {
     if (!e.is_regular_file()) continue;
     auto cle = "/" + fs::relative(e.path(), dossier).generic_string();
+    if (std::any_of(exclus.begin(), exclus.end(),
+                    [&](const std::string& x) { return cle.starts_with(x); }))
+      continue;
     auto octets = lire(e.path());
     auto compresse = compresser(octets);
     fichiers.push_back({std::move(cle), std::move(octets), std::move(compresse)});

@@ -44,11 +44,17 @@ const [cmd, args, cle] = arguments;
   .catch(e => fin({erreur: String(e)}));"""
 
 
+# Scripts only the Android host loads: the program's table leaves them out.
+ANDROID = os.path.join("assets", "android") + os.sep
+
+
 def politique_attendue():
-    """The configured policy with one 'sha256-…' per script of the web build, computed here."""
+    """The configured policy with one 'sha256-…' per script of the program's table (the web
+    build less the Android host's scripts), computed here."""
     empreintes = []
-    for chemin in sorted(glob.glob(os.path.join(DIST, "**", "*.js"), recursive=True),
-                         key=lambda c: "/" + os.path.relpath(c, DIST)):
+    scripts = [c for c in glob.glob(os.path.join(DIST, "**", "*.js"), recursive=True)
+               if not os.path.relpath(c, DIST).startswith(ANDROID)]
+    for chemin in sorted(scripts, key=lambda c: "/" + os.path.relpath(c, DIST)):
         with open(chemin, "rb") as f:
             empreintes.append("'sha256-" + base64.b64encode(hashlib.sha256(f.read()).digest()).decode() + "'")
     return POLITIQUE + "; script-src 'self' " + " ".join(empreintes)
@@ -154,7 +160,9 @@ class Barre(EssaiPage):
         with open(os.path.join(DIST, "index.html"), encoding="utf-8") as f:
             coquille = f.read()
         attendue = politique_attendue()
-        for chemin in ["/", "/index.html", "/reglages", "/reglages/", "/%2e%2e/etc/passwd"]:
+        # An Android host's script is no file of the table: answered like any unknown path.
+        android = ["/" + os.path.relpath(c, DIST) for c in glob.glob(os.path.join(DIST, ANDROID, "*.js"))][:1]
+        for chemin in ["/", "/index.html", "/reglages", "/reglages/", "/%2e%2e/etc/passwd"] + android:
             with self.subTest(chemin=chemin):
                 r = self.web.executer_async(LIRE, chemin)
                 self.assertEqual(r["statut"], 200, r)
