@@ -91,6 +91,7 @@ ApplicationGtk::ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Gr
                     std::move(nouveauLancement)) {}
 
 ApplicationGtk::~ApplicationGtk() {
+  rendreGl();
   barre_.reset();
   for (auto& f : fenetres_) f->fermer();
   fenetres_.clear();
@@ -109,17 +110,17 @@ Resultat<void> ApplicationGtk::preparer() {
   const JetonsDemarrage demarrage{variable("DESKTOP_STARTUP_ID"), variable("XDG_ACTIVATION_TOKEN")};
   // On X11, GDK loads the GL driver as it opens the display, to find the visuals GL could
   // draw on: tens of milliseconds before the window can be made, for nothing, since this
-  // program draws nothing with GL (its web view paints on the CPU). The variable lives only
-  // through GTK's start, so nothing started from here inherits it.
-  const bool glChoisi = g_getenv("GDK_GL") != nullptr;
-  if (!glChoisi) {
+  // program draws nothing with GL (its web view paints on the CPU). The web process opens
+  // the display with GDK too and would pay the same again before it loads the page, so the
+  // variable stays until the start-up windows' web views have started their web process
+  // (rendreGl); nothing else started from here inherits it.
+  if (g_getenv("GDK_GL") == nullptr) {
     static std::once_flag journal;
     std::call_once(journal, [] { g_log_set_writer_func(journal_cb, nullptr, nullptr); });
     g_setenv("GDK_GL", "disable", TRUE);
+    glEteint_ = true;
   }
-  const bool ouvert = gtk_init_check(nullptr, nullptr);
-  if (!glChoisi) g_unsetenv("GDK_GL");
-  if (!ouvert) {
+  if (!gtk_init_check(nullptr, nullptr)) {
     const char* ecran = g_getenv("DISPLAY");
     return erreur(std::string("cannot open display ") + (ecran ? ecran : ""));
   }
@@ -161,6 +162,9 @@ Resultat<void> ApplicationGtk::preparer() {
 int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
   if (instance_->seconde()) return 0;
   return executerBoucle(std::move(rappel), [this] {
+    // After the start-up windows, the plugins and the setup hook, when no window took it
+    // out of the environment.
+    surBouclePrincipale([this] { rendreGl(); });
     boucle_principale_.reset(g_main_loop_new(nullptr, FALSE));
     g_main_loop_run(boucle_principale_.get());
   });
@@ -168,7 +172,14 @@ int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
 
 Resultat<void> ApplicationGtk::ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) {
   fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, idVue));
+  rendreGl();  // the view's load has started its web process
   return {};
+}
+
+void ApplicationGtk::rendreGl() {
+  if (!glEteint_) return;
+  glEteint_ = false;
+  g_unsetenv("GDK_GL");
 }
 
 void ApplicationGtk::quitter(int code) {
