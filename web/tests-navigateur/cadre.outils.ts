@@ -30,6 +30,8 @@ export interface OptionsPage {
   largeur?: number;
   hauteur?: number;
   mouvementReduit?: boolean;
+  /** A script of the test's own, run in the page before the page's scripts. */
+  initialisation?: () => void;
 }
 
 export interface Banc {
@@ -71,6 +73,7 @@ export async function ouvrirBanc(options: Omit<OptionsServeurTest, 'origines'> =
         stockage: o.stockage ?? {},
         bureau: o.plateforme === 'bureau',
       });
+      if (o.initialisation) await page.addInitScript(o.initialisation);
       await page.goto(origine + PAGE_CADRE);
       return page;
     },

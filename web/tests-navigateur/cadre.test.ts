@@ -84,6 +84,50 @@ describe('start-up', () => {
     await dans(page, `etat.toast('Bonjour', 'ok')`);
     await expect.poll(() => page.locator('.toasts .toast.ok').textContent()).toContain('Bonjour');
   });
+
+  it.each([
+    { cas: 'behind the sign-in screen', stockage: {}, attendu: 'heading', avantImage: [] },
+    { cas: 'with a stored demonstration session', stockage: DEMO, attendu: '.chargement', avantImage: ['accueil'] },
+  ])('$cas, the screens fetched before the first frame: $avantImage; every screen after it', async (cas) => {
+    // The page's animation frames are held until the test lets them go, and the time it does
+    // is kept: a screen whose fetch starts before that time is one the first frame waited for.
+    const page = await ouvrir({
+      plateforme: 'web',
+      stockage: cas.stockage,
+      initialisation: () => {
+        performance.setResourceTimingBufferSize(100000);
+        const demander = window.requestAnimationFrame.bind(window);
+        const retenues: FrameRequestCallback[] = [];
+        let libres = false;
+        window.requestAnimationFrame = (f) => (libres ? demander(f) : -retenues.push(f));
+        Object.assign(window, {
+          __libererImages: () => {
+            Object.assign(window, { __imagesLibres: performance.now() });
+            libres = true;
+            for (const f of retenues.splice(0)) demander(f);
+          },
+        });
+      },
+    });
+    await (cas.attendu === 'heading' ? page.getByRole('heading', { name: 'Connexion' }) : chargement(page)).waitFor();
+    await page.evaluate(() => (window as unknown as { __libererImages(): void }).__libererImages());
+    // Each screen's module, and whether its fetch started before the frames were let go.
+    const ecrans = async () => {
+      const vus = await page.evaluate(() => {
+        const libres = (window as unknown as { __imagesLibres: number }).__imagesLibres;
+        const r: Record<string, boolean> = {};
+        for (const e of performance.getEntriesByType('resource')) {
+          const id = /\/src\/ecrans\/(\w+)\/Ecran\w+\.svelte/.exec(e.name)?.[1];
+          if (id && !(id in r)) r[id] = e.startTime < libres;
+        }
+        return r;
+      });
+      return IDS_ECRANS.filter((id) => id in vus).map((id) => ({ id, avant: vus[id] }));
+    };
+    await expect.poll(async () => (await ecrans()).length, { timeout: 15000 }).toBe(IDS_ECRANS.length);
+    expect((await ecrans()).filter((e) => e.avant).map((e) => e.id)).toEqual(cas.avantImage);
+    expect(erreursPage).toEqual([]);
+  });
 });
 
 describe('layout', () => {
