@@ -91,7 +91,7 @@ ApplicationGtk::ApplicationGtk(Contexte contexte, std::vector<std::unique_ptr<Gr
                     std::move(nouveauLancement)) {}
 
 ApplicationGtk::~ApplicationGtk() {
-  rendreGl();
+  retablirEnvironnement();
   barre_.reset();
   for (auto& f : fenetres_) f->fermer();
   fenetres_.clear();
@@ -108,17 +108,25 @@ Resultat<void> ApplicationGtk::preparer() {
     return std::string(valeur && g_utf8_validate(valeur, -1, nullptr) ? valeur : "");
   };
   const JetonsDemarrage demarrage{variable("DESKTOP_STARTUP_ID"), variable("XDG_ACTIVATION_TOKEN")};
-  // On X11, GDK loads the GL driver as it opens the display, to find the visuals GL could
-  // draw on: tens of milliseconds before the window can be made, for nothing, since this
-  // program draws nothing with GL (its web view paints on the CPU). The web process opens
-  // the display with GDK too and would pay the same again before it loads the page, so the
-  // variable stays until the start-up windows' web views have started their web process
-  // (rendreGl); nothing else started from here inherits it.
+  // GL is loaded for nothing at start, since this program draws nothing with it (its web
+  // views paint on the CPU):
+  // - on X11, GDK loads the GL driver as it opens the display, to find the visuals GL could
+  //   draw on, tens of milliseconds before the window can be made; the web process opens the
+  //   display with GDK too and would pay the same again before it loads the page;
+  // - the web context tries GL for the DMA-BUF renderer, which only serves composited pages,
+  //   before the web view can be made.
+  // Each variable the user has not set stays in the environment until the start-up windows'
+  // web views have started their processes (retablirEnvironnement), so nothing else started
+  // from here inherits it.
   if (g_getenv("GDK_GL") == nullptr) {
     static std::once_flag journal;
     std::call_once(journal, [] { g_log_set_writer_func(journal_cb, nullptr, nullptr); });
-    g_setenv("GDK_GL", "disable", TRUE);
-    glEteint_ = true;
+  }
+  for (const auto& [nom, valeur] :
+       {std::pair{"GDK_GL", "disable"}, std::pair{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}) {
+    if (g_getenv(nom) != nullptr) continue;
+    g_setenv(nom, valeur, TRUE);
+    variablesDemarrage_.push_back(nom);
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* ecran = g_getenv("DISPLAY");
@@ -164,7 +172,7 @@ int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
   return executerBoucle(std::move(rappel), [this] {
     // After the start-up windows, the plugins and the setup hook, when no window took it
     // out of the environment.
-    surBouclePrincipale([this] { rendreGl(); });
+    surBouclePrincipale([this] { retablirEnvironnement(); });
     boucle_principale_.reset(g_main_loop_new(nullptr, FALSE));
     g_main_loop_run(boucle_principale_.get());
   });
@@ -172,14 +180,13 @@ int ApplicationGtk::executer(std::function<void(EvenementExecution)> rappel) {
 
 Resultat<void> ApplicationGtk::ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) {
   fenetres_.push_back(std::make_unique<FenetreGtk>(*this, config, idVue));
-  rendreGl();  // the view's load has started its web process
+  retablirEnvironnement();  // the view's load has started its web process
   return {};
 }
 
-void ApplicationGtk::rendreGl() {
-  if (!glEteint_) return;
-  glEteint_ = false;
-  g_unsetenv("GDK_GL");
+void ApplicationGtk::retablirEnvironnement() {
+  for (const char* nom : variablesDemarrage_) g_unsetenv(nom);
+  variablesDemarrage_.clear();
 }
 
 void ApplicationGtk::quitter(int code) {

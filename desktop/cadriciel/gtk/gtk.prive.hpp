@@ -173,11 +173,11 @@ class ApplicationGtk final : public SocleFenetres<FenetreGtk> {
   void servirSchema(WebKitURISchemeRequest* requete);
   void servirPont(WebKitURISchemeRequest* requete);
   Resultat<void> ouvrirFenetre(const ConfigFenetre& config, std::uint32_t idVue) override;
-  /// Takes GDK_GL out of the environment again, if this program put it there.
-  void rendreGl();
+  /// Takes out of the environment again the variables the start put there.
+  void retablirEnvironnement();
 
-  bool glEteint_ = false;  // GDK_GL=disable is in the environment for GTK's and WebKit's start
-  std::unique_ptr<InstanceGtk> instance_;  // outlives the web context and the windows
+  std::vector<const char*> variablesDemarrage_;  // set by preparer() for GTK's and WebKit's start
+  std::unique_ptr<InstanceGtk> instance_;        // outlives the web context and the windows
   ObjetG<WebKitWebContext> web_;
   std::unique_ptr<BarreAyi> barre_;
   Possede<GMainLoop, g_main_loop_unref> boucle_principale_;
