@@ -30,11 +30,12 @@ def appeler(pilote, commande, args=None):
 
 def installer_enregistreur(env):
     """Makes a recording program the default handler of http and https addresses in the
-    test's own XDG folders; answers the file where it writes each address it is given."""
+    test's own XDG folders; answers the file where it writes each address it is given (and
+    beside it, in environnement_ouverture, the environment of the last one it was started with)."""
     journal = os.path.join(env.dossier, "ouvertures.txt")
     script = os.path.join(env.dossier, "enregistreur.sh")
     with open(script, "w") as f:
-        f.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{journal}'\n")
+        f.write(f"#!/bin/sh\nenv -0 > '{journal}.env'\nprintf '%s\\n' \"$@\" >> '{journal}'\n")
     os.chmod(script, 0o755)
     applications = os.path.join(env.env["XDG_DATA_HOME"], "applications")
     os.makedirs(applications, exist_ok=True)
@@ -46,6 +47,12 @@ def installer_enregistreur(env):
         f.write("[Default Applications]\nx-scheme-handler/https=enregistreur-essai.desktop\n"
                 "x-scheme-handler/http=enregistreur-essai.desktop\n")
     return journal
+
+
+def environnement_ouverture(journal):
+    """The environment the recording program was last started with."""
+    with open(journal + ".env") as f:
+        return dict(v.split("=", 1) for v in f.read().split("\0") if "=" in v)
 
 
 def ouvertures(journal):

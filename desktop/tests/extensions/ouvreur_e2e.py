@@ -5,8 +5,8 @@ import sys
 import time
 import unittest
 
-from commun import (Environnement, PiloteWeb, appeler, attendre, installer_enregistreur, ouvertures,
-                    page_prete, PAGE_VERSIONS)
+from commun import (Environnement, PiloteWeb, appeler, attendre, environnement_ouverture,
+                    installer_enregistreur, ouvertures, page_prete, PAGE_VERSIONS)
 
 PROGRAMME = sys.argv[1] if len(sys.argv) > 1 else None
 
@@ -45,6 +45,10 @@ class Ouvreur(unittest.TestCase):
                 r = appeler(pilote, "plugin:opener|open_url", {"url": PAGE_VERSIONS})
                 self.assertTrue(r["ok"], r)
                 attendre(lambda: ouvertures(journal) == [PAGE_VERSIONS], 10, message="the default handler")
+                # What the program put in its environment for its own start is not handed on.
+                lu = environnement_ouverture(journal)
+                self.assertEqual({v: lu.get(v) for v in ("GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER")},
+                                 {"GDK_GL": None, "WEBKIT_DISABLE_DMABUF_RENDERER": None})
 
                 # Links meant for a new window go to the opener; the page stays where it is.
                 pilote.executer("""
