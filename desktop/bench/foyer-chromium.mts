@@ -69,6 +69,8 @@ interface Sujet {
   nom: string;
   serveur: ServeurTest;
   demo: boolean;
+  /** Per render: to the home screen painted (every block in the view filled), to every tile present. */
+  peints: number[];
   rendus: number[];
   eventails: Bilan[];
   tuiles: number;
@@ -104,7 +106,8 @@ async function tour(page: Page, s: Sujet, rendus: number): Promise<void> {
   s.tuiles = n;
   await page.evaluate(SONDE);
   for (let k = 0; k < rendus; k++) {
-    const r = await page.evaluate<{ dom: number; image: number }>(`__banc.rendu(${n})`);
+    const r = await page.evaluate<{ dom: number; image: number; peint: number }>(`__banc.rendu(${n})`);
+    s.peints.push(r.peint);
     s.rendus.push(r.image);
   }
   await page.waitForTimeout(500);
@@ -144,7 +147,7 @@ async function principal(): Promise<void> {
     const grand = await demarrer(o.volets);
     const suffixe = o.dists.length > 1 ? ` (${basename(dist)})` : '';
     const sujet = (nom: string, serveur: ServeurTest, demo: boolean, tuiles: number): Sujet =>
-      ({ nom: nom + suffixe, serveur, demo, rendus: [], eventails: [], tuiles });
+      ({ nom: nom + suffixe, serveur, demo, peints: [], rendus: [], eventails: [], tuiles });
     sujets.push(
       sujet('démonstration', grand, true, 0),
       sujet('serveur, 9 volets', await demarrer(9), false, 9),
@@ -170,10 +173,13 @@ async function principal(): Promise<void> {
     for (const s of serveurs) await s.arreter();
   }
 
-  const largeurs = [22 + (o.dists.length > 1 ? 14 : 0), 6, 17, 6, 6, 13, 7, 12, 8, 24];
+  const largeurs = [22 + (o.dists.length > 1 ? 14 : 0), 6, 17, 6, 6, 17, 6, 6, 13, 7, 12, 8, 24];
+  const etendue = (v: number[]) => `${mediane(v).toFixed(1)} [${Math.min(...v).toFixed(0)}–${Math.max(...v).toFixed(0)}]`;
   console.log(`Chromium (${o.tours} tours, ${o.rendus} rendus par tour; médianes, [min–max])`);
-  console.log(ligne(['foyer', 'tuiles', 'rendu ms', '×démo', '×9', 'tâche max ms', '>50 ms', 'écart image', 'Exécuté', 'script/style/mise en page/tâches'], largeurs));
+  console.log(ligne(['foyer', 'tuiles', 'peint ms', '×démo', '×9', 'complet ms', '×démo', '×9', 'tâche max ms', '>50 ms', 'écart image', 'Exécuté', 'script/style/mise en page/tâches'], largeurs));
   sujets.forEach((s, i) => {
+    const refP = mediane(sujets[i - (i % 3)]!.peints);
+    const refP9 = mediane(sujets[i - (i % 3) + 1]!.peints);
     const ref = mediane(sujets[i - (i % 3)]!.rendus);
     const ref9 = mediane(sujets[i - (i % 3) + 1]!.rendus);
     const taches = s.eventails.map((b) => Math.max(0, ...b.longues));
@@ -183,7 +189,10 @@ async function principal(): Promise<void> {
         [
           s.nom,
           s.tuiles,
-          `${mediane(s.rendus).toFixed(1)} [${Math.min(...s.rendus).toFixed(0)}–${Math.max(...s.rendus).toFixed(0)}]`,
+          etendue(s.peints),
+          (mediane(s.peints) / refP).toFixed(2),
+          (mediane(s.peints) / refP9).toFixed(2),
+          etendue(s.rendus),
           (mediane(s.rendus) / ref).toFixed(2),
           (mediane(s.rendus) / ref9).toFixed(2),
           `${mediane(taches).toFixed(0)} [${Math.max(...taches).toFixed(0)}]`,
@@ -198,7 +207,8 @@ async function principal(): Promise<void> {
       ),
     );
   });
-  console.log('rendu : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée avec toutes les tuiles');
+  console.log('peint : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée où chaque bloc dans la vue a son contenu');
+  console.log('complet : du même clic à la fin de la première image dessinée avec toutes les tuiles');
   console.log('tâche max : la plus longue tâche longue (PerformanceObserver longtask) de « Tout descendre » jusqu’à la fin du suivi');
   console.log('script/style/mise en page/tâches : ms du fil principal sur la même durée, selon Chromium (Performance.getMetrics)');
   if (o.json) {

@@ -60,6 +60,7 @@ def tour(pilote, sujet, rendus):
         r = pilote.executer_async(RENDU, n)
         if "erreur" in r:
             raise AssertionError(f"{sujet['nom']}: {r['erreur']}")
+        sujet["peints"].append(r["peint"])
         sujet["rendus"].append(r["image"])
     time.sleep(0.5)
     pilote.executer(f"return __banc.suivre({n});")
@@ -75,23 +76,31 @@ def tour(pilote, sujet, rendus):
 
 def imprimer(sujets, tours, rendus):
     print(f"WebKitGTK, tarvane-essai ({tours} tours, {rendus} rendus par tour; médianes, [min–max])")
-    print(f"{'foyer':40} {'tuiles':>6} {'rendu ms':>16} {'×démo':>6} {'×9':>5} {'blocage max ms':>16}"
-          f" {'écart image ms':>14} {'Exécuté':>8}")
+    print(f"{'foyer':40} {'tuiles':>6} {'peint ms':>16} {'×démo':>6} {'×9':>5} {'complet ms':>16} {'×démo':>6}"
+          f" {'×9':>5} {'blocage max ms':>16} {'écart image ms':>14} {'Exécuté':>8}")
+
+    def etendue(v):
+        return f"{statistics.median(v):.1f} [{min(v):.0f}–{max(v):.0f}]"
+
     for i, s in enumerate(sujets):
+        refp = statistics.median(sujets[i - i % 3]["peints"])
+        refp9 = statistics.median(sujets[i - i % 3 + 1]["peints"])
         ref = statistics.median(sujets[i - i % 3]["rendus"])
         ref9 = statistics.median(sujets[i - i % 3 + 1]["rendus"])
-        r = s["rendus"]
+        p, r = s["peints"], s["rendus"]
         blocages = [b["retardMinuterie"] for b in s["eventails"]]
         moments = ", ".join(f"{b['momentRetard']:.0f}" for b in s["eventails"])
         appuis = ", ".join(f"{b['appui']['tache']:.0f}/{b['appui']['image']:.0f}" for b in s["eventails"] if b["appui"])
         print(f"{s['nom']:40} {s['tuiles']:>6} "
-              f"{f'{statistics.median(r):.1f} [{min(r):.0f}–{max(r):.0f}]':>16} "
+              f"{etendue(p):>16} {statistics.median(p) / refp:>6.2f} {statistics.median(p) / refp9:>5.2f} "
+              f"{etendue(r):>16} "
               f"{statistics.median(r) / ref:>6.2f} {statistics.median(r) / ref9:>5.2f} "
               f"{f'{statistics.median(blocages):.0f} [{max(blocages):.0f}]':>16} "
               f"{statistics.median(b['ecartImage'] for b in s['eventails']):>14.0f} "
               f"{min(b['executes'] for b in s['eventails'])}/{s['tuiles']:<4}  à {moments} ms; appui {appuis} ms")
-    print("rendu : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée avec"
-          " toutes les tuiles")
+    print("peint : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée où"
+          " chaque bloc dans la vue a son contenu")
+    print("complet : du même clic à la fin de la première image dessinée avec toutes les tuiles")
     print("blocage : le plus long arrêt du fil principal pendant « Tout descendre » (WebKitGTK n’a pas d’API"
           " longtask) : le plus grand retard d’une chaîne de minuteries de 10 ms, et où il commence dans"
           " chaque tour (ms depuis « Tout descendre »)")
@@ -125,7 +134,7 @@ def main():
                 {"nom": f"serveur, {a.volets} volets" + suffixe, "serveur": grand, "tuiles": a.volets},
             ]
         for s in sujets:
-            s.update(rendus=[], eventails=[])
+            s.update(peints=[], rendus=[], eventails=[])
         with Environnement(veilleur=True) as env:
             for t in range(a.tours):
                 for j in range(len(a.tarvane)):

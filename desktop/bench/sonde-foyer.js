@@ -3,8 +3,10 @@
 //
 // __banc.rendu(n): from the click on the "Accueil" tab (another screen being shown) until the
 //   end of the first frame drawn with all n shutter tiles in the DOM (seen from that frame's
-//   callback; a task posted from it runs once the frame is drawn). Answers { dom, image } in ms
-//   from the click: dom at that frame's callback, image once it is drawn.
+//   callback; a task posted from it runs once the frame is drawn). Answers { dom, image, peint }
+//   in ms from the click: dom at that frame's callback, image once it is drawn, and peint once
+//   the first frame is drawn in which the home screen is up and every block in the view has its
+//   content (with every tile created at once, the same frame as image).
 // __banc.suivre(n): starts watching a fan-out to n tiles: main-thread stalls (gaps between
 //   animation frames beyond 1/60 s, lateness of a 10 ms timer chain), long tasks where the
 //   browser reports them (PerformanceObserver 'longtask'), when the worst timer lateness began
@@ -23,6 +25,14 @@
   const onglet = (nom) =>
     [...document.querySelectorAll('aside button, nav button')].find((b) => b.textContent.trim() === nom);
   const tuiles = () => document.querySelectorAll('.disposition .volet').length;
+  // The home screen is up, and no block within the view is still without its content.
+  const vuePleine = () => {
+    const blocs = [...document.querySelectorAll('.disposition [data-bloc]')];
+    return blocs.length > 0 && blocs.every((b) => {
+      const r = b.getBoundingClientRect();
+      return r.top >= innerHeight || r.bottom <= 0 || !!b.querySelector('.contenu-bloc > *');
+    });
+  };
 
   let suivi = null;
 
@@ -36,16 +46,21 @@
       await images();
       await apres();
       const t0 = performance.now();
+      let peint = null;
       accueil.click();
       // Checked in each frame's callback, before that frame is drawn.
       for (;;) {
         await images();
+        if (peint === null && (vuePleine() || tuiles() >= n)) {
+          peint = apres().then(() => performance.now() - t0);
+        }
         if (tuiles() >= n) break;
         if (performance.now() - t0 > 30000) throw new Error('tuiles absentes : ' + tuiles() + ' sur ' + n);
       }
       const dom = performance.now() - t0;
       await apres();
-      return { dom, image: performance.now() - t0 };
+      const image = performance.now() - t0;
+      return { dom, image, peint: await peint };
     },
 
     suivre(n) {
