@@ -133,6 +133,55 @@ describe('home screen of a household of many rooms', () => {
     await grand?.arreter();
   });
 
+  it('shows every block in view in the first frame, every other tile a moment later, in keyboard order', async () => {
+    const { jeton } = await seConnecter(grand.adresse, 'admin');
+    const page = await ouvrirAccueil(session, {
+      bureau: true,
+      stockage: { 'fv.connecte': true, 'fv.mode': 'serveur', 'fv.serveur': grand.adresse, 'fv.jeton': jeton },
+    });
+    // Back to the home screen from another one, looked at in each frame from the click on.
+    const images = await page.evaluate(async () => {
+      const image = () => new Promise((r) => requestAnimationFrame(r));
+      const onglet = (nom: string) =>
+        [...document.querySelectorAll<HTMLElement>('aside button')].find((b) => b.textContent?.trim() === nom)!;
+      onglet('Journal').click();
+      while (document.querySelector('.disposition')) await image();
+      onglet('Accueil').click();
+      const vues: { vides: { id: string; haut: number }[]; tuiles: number }[] = [];
+      while (vues.length < 300) {
+        await image();
+        const blocs = [...document.querySelectorAll<HTMLElement>('.disposition [data-bloc]')];
+        if (blocs.length === 0) continue;
+        const vides = blocs
+          .filter((b) => !b.querySelector('.contenu-bloc > *'))
+          .map((b) => ({ id: b.dataset['bloc'] ?? '', haut: b.getBoundingClientRect().top }));
+        vues.push({ vides, tuiles: document.querySelectorAll('.disposition .volet').length });
+        if (vides.length === 0) break;
+      }
+      return vues;
+    });
+    expect(images[0]!.vides.filter((v) => v.haut < 900)).toEqual([]);
+    expect(images.at(-1)).toEqual({ vides: [], tuiles: 60 });
+    // Every room holds its shutters, and the keyboard goes from one room to the next.
+    const pieces = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.disposition [data-bloc^="piece:"]')].map((b) => ({
+        id: b.dataset['bloc'],
+        volets: [...b.querySelectorAll<HTMLElement>('.volet')].map((v) => v.dataset['volet']),
+      })),
+    );
+    expect(pieces.map((p) => p.volets.length)).toEqual(pieces.map(() => 3));
+    const derniere = pieces.at(-2)!;
+    await page.locator(`${tuile(derniere.volets.at(-1)!)} button.cmd.down`).focus();
+    await page.keyboard.press('Tab');
+    expect(
+      await page.evaluate(() => {
+        const b = document.activeElement as HTMLElement;
+        return [b.closest<HTMLElement>('.volet')?.dataset['volet'], b.textContent?.trim()];
+      }),
+    ).toEqual([pieces.at(-1)!.volets[0], 'Monter']);
+    await page.close();
+  });
+
   it('a room block far below the view starts no transitions until it comes near, then does', async () => {
     const { jeton } = await seConnecter(grand.adresse, 'admin');
     const page = await ouvrirAccueil(session, {
