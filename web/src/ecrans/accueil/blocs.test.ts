@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { nouveauBloc } from '../../apparence/design';
 import type { Groupe, Piece, Volet } from '../../serveur/enregistrements';
-import { ICONES_BLOC, LARGEURS_BLOC, iconeScene, nomLargeur, ordreDeplace, pasLargeur, titreBloc, titreParDefaut, voletsDuBloc } from './blocs';
+import { ICONES_BLOC, LARGEURS_BLOC, blocsApres, iconeScene, nomLargeur, ordreDeplace, pasLargeur, titreBloc, titreParDefaut, voletsDuBloc } from './blocs';
 
 const pieces: Piece[] = [{ id: 'salon', nom: 'Salon' }];
 const groupes: Groupe[] = [
@@ -78,5 +78,32 @@ describe('shutter order of a room block', () => {
     expect(ordreDeplace(['a', 'b', 'c'], 'a', -1)).toBeNull();
     expect(ordreDeplace(['a', 'b', 'c'], 'c', 1)).toBeNull();
     expect(ordreDeplace(['a'], 'a', 1)).toBeNull();
+  });
+});
+
+describe('blocks filled after the first frame', () => {
+  const volets = ['a', 'a', 'a', 'b', 'b', 'c'].map((p, i) => volet('v' + i, p));
+  const piece = (ref: string) => nouveauBloc({ id: 'piece:' + ref, type: 'piece', ref });
+  const groupe = (ref: string) => nouveauBloc({ id: 'groupe:' + ref, type: 'groupe', ref });
+  const blocs = [
+    nouveauBloc({ id: 'scenes', type: 'scenes' }),
+    piece('a'),
+    nouveauBloc({ id: 'tous', type: 'tous' }),
+    groupe('g1'),
+    piece('b'),
+    piece('vide'),
+    groupe('g2'),
+    piece('c'),
+    nouveauBloc({ id: 'journal', type: 'journal' }),
+  ];
+  it.each([
+    [0, ['piece:a', 'groupe:g1', 'piece:b', 'piece:vide', 'groupe:g2', 'piece:c']],
+    [3, ['groupe:g1', 'piece:b', 'piece:vide', 'groupe:g2', 'piece:c']],
+    [5, ['piece:b', 'piece:vide', 'groupe:g2', 'piece:c']],
+    [6, ['groupe:g2', 'piece:c']],
+    [7, ['piece:c']],
+    [8, []],
+  ])('with room for %i shutters, %o wait', (premiers, attendus) => {
+    expect(blocsApres(blocs, volets, premiers)).toEqual(attendus);
   });
 });

@@ -96,6 +96,22 @@ export function pasLargeur(largeur: number, pas: number): Largeur {
 }
 
 /**
+ * The rooms and groups a home screen can fill after its first frame: in list order, those after
+ * the first `premiers` shutters' worth of rooms and groups (a room counts its shutters, a group
+ * one). The first block to go beyond waits, and every room and group after it.
+ */
+export function blocsApres(blocs: readonly BlocAccueil[], volets: readonly Volet[], premiers: number): string[] {
+  const apres: string[] = [];
+  let places = 0;
+  for (const bloc of blocs) {
+    if (bloc.type !== 'piece' && bloc.type !== 'groupe') continue;
+    places += bloc.type === 'piece' ? voletsDuBloc(bloc, volets).length : 1;
+    if (places > premiers) apres.push(bloc.id);
+  }
+  return apres;
+}
+
+/**
  * A room block's shutters: those of the room in the household's order, the ones
  * named in the block's `ordre` first and in that order.
  */
