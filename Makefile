@@ -78,7 +78,8 @@ bench-foyer: build
 # second, two server restarts; memory growth, reconnections, no command state lost.
 MINUTES ?= 10
 bench-endurance: build
-	/usr/bin/python3 desktop/bench/endurance.py --tarvane $(CONSTRUCTION)/shell/tarvane-essai --minutes $(MINUTES)
+	/usr/bin/python3 desktop/bench/endurance.py --tarvane $(CONSTRUCTION)/shell/tarvane \
+	  --essai $(CONSTRUCTION)/shell/tarvane-essai --minutes $(MINUTES)
 
 format:
 	find desktop -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i

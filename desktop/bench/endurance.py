@@ -1,19 +1,27 @@
 #!/usr/bin/python3
 """make bench-endurance: the program left running against the test home server, which sends it
-a live message every second and restarts twice. The automation build (tarvane-essai) under Xvfb,
-driven through WebKitWebDriver: the release build cannot be driven, and commands must be given
-and followed in the page. Same program, same web build, same painting as the release build
-otherwise.
+a live message every second and restarts twice, under Xvfb.
 
-Prints the memory of the program with all its descendant processes (web, network; from
+Two programs stand on the same server and household, each on its own display, bus and data
+folder:
+- the release program (tarvane), started plainly and driven by nothing, whose memory is the
+  figure: no automation or inspector session is attached to its web process. Its page is
+  signed in beforehand with a stored desktop session, written by the automation build run once
+  in its data folder and closed again;
+- the automation build (tarvane-essai) driven through WebKitWebDriver, which gives the
+  commands and follows them in its page: around each restart, a command finished before it and
+  one given after the reconnection must end "Exécuté" on their tiles, and the journal screen
+  must then hold an executed entry for every command given, the one still under way when the
+  server went down included (what that one's tile showed is printed: its last live messages
+  were sent while the page was not connected).
+Both receive every live message, the commands' own messages and the restarts.
+
+Prints the release program's memory with all its descendant processes (web, network; from
 /proc/*/smaps_rollup, read one after the other within a few milliseconds every 5 s) at the
 start (after the home screen has settled) and at the end, as medians of the readings of the
-first and the last minute, and its growth; the reconnections of the real-time stream (streams
-the server admitted, minus the first); and checks that no command state was lost: around each restart, a command finished
-before it and one given after the reconnection must end "Exécuté" on their tiles, and the
-journal screen must then hold an executed entry for every command given, the one still under
-way when the server went down included (what that one's tile showed is printed: its last
-live messages were sent while the page was not connected).
+first and the last minute, and its growth, with the driven build's beside it; the
+reconnections of the real-time stream (streams the server admitted after each restart: both
+programs must come back every time).
 """
 import argparse
 import json
@@ -116,10 +124,10 @@ def resume(releves):
 
 
 class Endurance:
-    def __init__(self, pilote, serveur, pid):
+    def __init__(self, pilote, serveur, programmes):
         self.pilote = pilote
         self.serveur = serveur
-        self.pid = pid
+        self.programmes = programmes  # how many programs hold a stream to the server
         self.envois = 0
         self.envois_manques = 0
         self.commandes = []  # (moment, shutter id, action)
@@ -190,7 +198,8 @@ class Endurance:
         self.commander("v-cuisine", "descendre" if numero % 2 else "monter", f"pendant le redémarrage {numero}")
         time.sleep(attente_avant)
         self.serveur.controle("POST", "redemarrer", {"pause": int(pause_s * 1000)})
-        attendre(lambda: self.admises() > avant, 90, 0.5, f"the reconnection after restart {numero}")
+        attendre(lambda: self.admises() >= avant + self.programmes, 90, 0.5,
+                 f"the reconnections after restart {numero}")
         attendre(lambda: self.pilote.executer(PRET), 30, message="the home screen after the reload")
         # Its last messages went out while the server was down: what the tile makes of it is
         # reported, its journal entry checked with the others.
@@ -220,21 +229,42 @@ class Endurance:
         return manquantes
 
 
+def lancer_connecte(env, essai, programme, serveur):
+    """Starts `programme` plainly in `env`, signed in to `serveur`: the automation build, run
+    once in the same data folder, stores the session in the page's local storage and is closed;
+    answers once the program's stream has been admitted."""
+    pilote = PiloteWeb(env, essai)
+    ouvrir_session(pilote, serveur, PRET)
+    pilote.fermer()
+    attendre(lambda: not enfant_nomme(pilote.pilote.pid, os.path.basename(essai)), 20,
+             message="the automation build to end")
+    pilote.pilote.terminate()
+    pilote.pilote.wait(10)
+    avant = serveur.controle("GET", "sockets")["admises"]
+    processus = env.lancer(programme)
+    attendre(lambda: serveur.controle("GET", "sockets")["admises"] > avant, 60, 0.5,
+             "the release program's stream")
+    return processus
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--tarvane", required=True, help="the automation build (tarvane-essai)")
+    p.add_argument("--tarvane", required=True, help="the release program (tarvane), whose memory is read")
+    p.add_argument("--essai", required=True, help="the automation build (tarvane-essai), which gives the commands")
     p.add_argument("--minutes", type=float, default=10)
     p.add_argument("--pause", type=float, default=3, help="seconds the server stays down at each restart")
     p.add_argument("--json", help="also write the memory readings to this file")
     a = p.parse_args()
+    essai = os.path.abspath(a.essai)
 
     serveur = ServeurEssai()
     try:
-        with Environnement() as env:
-            pilote = PiloteWeb(env, os.path.abspath(a.tarvane))
+        with Environnement() as env_seul, Environnement() as env:
+            pid = lancer_connecte(env_seul, essai, os.path.abspath(a.tarvane), serveur).pid
+            pilote = PiloteWeb(env, essai)
             try:
-                pid = attendre(lambda: enfant_nomme(pilote.pilote.pid, os.path.basename(a.tarvane)), 10,
-                               message="the program's process")
+                pid_essai = attendre(lambda: enfant_nomme(pilote.pilote.pid, os.path.basename(essai)), 10,
+                                     message="the automation build's process")
                 ouvrir_session(pilote, serveur, PRET)
                 jeton = pilote.executer("return JSON.parse(localStorage.getItem('fv.jeton'));")
                 serveur.foyer = serveur.requete("GET", "/api/v1/foyers/f-maison/cartes",
@@ -242,13 +272,15 @@ def main():
                 serveur.foyer = {"cartes": serveur.foyer,
                                  "volets": [v for c in serveur.foyer for v in c["volets"]]}
                 pilote.executer(RELEVER)
-                e = Endurance(pilote, serveur, pid)
+                e = Endurance(pilote, serveur, 2)
                 time.sleep(10)
+                admises_debut = e.admises()
                 t0 = time.monotonic()
                 duree = a.minutes * 60
                 # Memory every five seconds; the start and the end are medians over a minute of them,
                 # so that neither lands on a collection of the JavaScript heap or its absence.
                 releves = []
+                pilotes = []
                 prochain = 0.0
                 cpu_debut = cpu_par_processus(pid)
                 arret = threading.Event()
@@ -259,6 +291,7 @@ def main():
                         while (ecoule := time.monotonic() - t0) < moment:
                             if ecoule >= prochain:
                                 releves.append((ecoule, pss_par_processus(pid), processus_webkit()))
+                                pilotes.append((ecoule, pss_par_processus(pid_essai)["propre"]))
                                 prochain = ecoule + 5
                             time.sleep(max(0.0, min(moment, prochain) - ecoule))
                         if numero:
@@ -268,21 +301,24 @@ def main():
                     emetteur.join()
                 cpu_fin = cpu_par_processus(pid)
                 duree_reelle = time.monotonic() - t0
-                admises = e.admises()
+                admises = e.admises() - admises_debut
+                ouvertes = serveur.controle("GET", "sockets")["ouvertes"]
                 manquantes = e.journal_complet()
             finally:
                 pilote.fermer()
     finally:
         serveur.arreter()
 
-    print(f"Endurance : tarvane-essai (build d’automatisation, pilotable), {a.minutes:g} min, un message"
-          f" par seconde ({e.envois} envoyés, {e.envois_manques} pendant les redémarrages), 2 redémarrages")
+    print(f"Endurance : tarvane (build de production, sans pilote ni inspecteur), {a.minutes:g} min, un message"
+          f" par seconde ({e.envois} envoyés, {e.envois_manques} pendant les redémarrages), 2 redémarrages ;"
+          f" les commandes sont données et suivies par tarvane-essai (piloté par WebKitWebDriver) sur le même serveur")
     fenetre = min(60, duree / 3)
-    premiers = [r for t, r, _ in releves if t < fenetre]
-    derniers = [r for t, r, _ in releves if t >= duree - fenetre]
+
+    def debut_fin(series):
+        return (resume([r for t, r in series if t < fenetre]), resume([r for t, r in series if t >= duree - fenetre]))
+
+    (debut, debut_par), (fin, fin_par) = debut_fin([(t, r["propre"]) for t, r, _ in releves])
     webkit = [n for _, _, n in releves]
-    debut, debut_par = resume([r["propre"] for r in premiers])
-    fin, fin_par = resume([r["propre"] for r in derniers])
     propres = [sum(r["propre"].values()) for _, r, _ in releves]
     print(f"Mémoire propre (PSS des pages anonymes et partagées du programme et de ses processus, médiane"
           f" des relevés toutes les 5 s de la première et de la dernière {fenetre:.0f} s) : début {debut:.1f} Mio,"
@@ -290,8 +326,11 @@ def main():
           f" (relevés de {min(propres):.1f} à {max(propres):.1f} Mio)")
     for nom in fin_par:
         print(f"  {nom:22} {debut_par.get(nom, 0):7.1f} → {fin_par[nom]:7.1f} Mio")
-    pss_debut = statistics.median(sum(r["pss"].values()) for r in premiers)
-    pss_fin = statistics.median(sum(r["pss"].values()) for r in derniers)
+    (debut_essai, _), (fin_essai, _) = debut_fin(pilotes)
+    print(f"  pour comparaison, tarvane-essai piloté : {debut_essai:.1f} → {fin_essai:.1f} Mio,"
+          f" {100 * (fin_essai - debut_essai) / debut_essai:+.1f} %")
+    pss_debut, _ = resume([{"": sum(r["pss"].values())} for t, r, _ in releves if t < fenetre])
+    pss_fin, _ = resume([{"": sum(r["pss"].values())} for t, r, _ in releves if t >= duree - fenetre])
     totaux = [sum(r["pss"].values()) for _, r, _ in releves]
     print(f"PSS entière (médianes) : début {pss_debut:.1f} Mio, fin {pss_fin:.1f} Mio (relevés de {min(totaux):.0f}"
           f" à {max(totaux):.0f} Mio) ; elle compte les pages des bibliothèques divisées par le nombre de processus"
@@ -301,7 +340,8 @@ def main():
     print("Par minute (mémoire propre / PSS entière / processus WebKit) : " + ", ".join(
         f"{t / 60:.0f} min {sum(r['propre'].values()):.0f}/{sum(r['pss'].values()):.0f}/{n}"
         for t, r, n in releves[::12]))
-    print(f"Reconnexions du flux temps réel vues par le serveur : {admises - 1}")
+    print(f"Flux temps réel admis par le serveur après les redémarrages : {admises} pour 2 programmes"
+          f" (ouverts à la fin : {ouvertes})")
     print(f"Commandes données : {len(e.commandes)} ; état perdu : {len(e.pertes)}")
     for perte in e.pertes:
         print("  tuile :", perte)
@@ -311,8 +351,9 @@ def main():
         print("  journal : entrée manquante", m)
     if a.json:
         with open(a.json, "w") as f:
-            json.dump({"releves": releves, "cpu": [cpu_debut, cpu_fin], "duree": duree_reelle}, f, indent=1)
-    if e.pertes or manquantes or admises - 1 < 2:
+            json.dump({"releves": releves, "pilote": pilotes, "cpu": [cpu_debut, cpu_fin], "duree": duree_reelle},
+                      f, indent=1)
+    if e.pertes or manquantes or admises < 2 * e.programmes or ouvertes < e.programmes:
         sys.exit(1)
 
 
