@@ -52,24 +52,6 @@ Resultat<void> dossierPrive(const std::string& chemin) {
   return {};
 }
 
-/// How the web processes give memory back. The frames painted while the page changes leave
-/// memory in the web process that WebKit gives back only when it releases memory under strict
-/// pressure (or, minutes later, around a full collection of the JavaScript heap, which stays
-/// at a few MiB): left to itself, a page whose tiles moved with every live message grew by
-/// some 2 MiB a minute. The strict threshold sits below what the page needs at rest, so that
-/// every check (at WebKit's default interval) gives that memory back; measured, the checks
-/// cost no CPU that shows beside the page's own. The process is never killed.
-Possede<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free> reglagesMemoire() {
-  constexpr guint LIMITE_MIO = 100;
-  Possede<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free> r(
-      webkit_memory_pressure_settings_new());
-  webkit_memory_pressure_settings_set_memory_limit(r.get(), LIMITE_MIO);
-  webkit_memory_pressure_settings_set_conservative_threshold(r.get(), 0.1);
-  webkit_memory_pressure_settings_set_strict_threshold(r.get(), 0.2);
-  webkit_memory_pressure_settings_set_poll_interval(r.get(), 30);
-  return r;
-}
-
 std::string executableCourant() {
   TexteG lien(g_file_read_link("/proc/self/exe", nullptr));
   return lien ? lien.get() : std::string();
@@ -168,10 +150,8 @@ Resultat<void> ApplicationGtk::preparer() {
 
   auto gestionnaire = ObjetG<WebKitWebsiteDataManager>::adopter(webkit_website_data_manager_new(
       "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  const auto memoire = reglagesMemoire();
-  web_ = ObjetG<WebKitWebContext>::adopter(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", gestionnaire.get(),
-                   "memory-pressure-settings", memoire.get(), nullptr)));
+  web_ = ObjetG<WebKitWebContext>::adopter(
+      webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
   webkit_web_context_set_cache_model(web_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web_.get(), SCHEMA, schema_cb, this, nullptr);
   webkit_web_context_register_uri_scheme(web_.get(), SCHEMA_PONT, pont_cb, this, nullptr);
