@@ -86,16 +86,10 @@
         if (e.key !== 'Enter') return;
         document.removeEventListener('keydown', appui, true);
         const t = performance.now();
-        const canal = new MessageChannel();
-        canal.port1.onmessage = () => {
+        apres().then(() => {
           const tache = performance.now() - t;
-          requestAnimationFrame(() => {
-            const c = new MessageChannel();
-            c.port1.onmessage = () => (s.appui = { tache, image: performance.now() - t });
-            c.port2.postMessage(0);
-          });
-        };
-        canal.port2.postMessage(0);
+          images().then(apres).then(() => (s.appui = { tache, image: performance.now() - t }));
+        });
       };
       document.addEventListener('keydown', appui, true);
       if (s.api) {
