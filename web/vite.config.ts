@@ -43,6 +43,50 @@ function logoPixel(): Plugin {
   };
 }
 
+/**
+ * The font files the first screen draws with, whichever it is (the sign-in screen uses these
+ * four and the home screen these and more): index.html preloads them, so that the page's first
+ * layout finds them loaded instead of waiting for them. Latin subsets only: a page fetches a
+ * face's other subsets only for characters they cover.
+ */
+const POLICES_PREMIER_ECRAN = [
+  'instrument-sans-latin-400-normal.woff2',
+  'instrument-sans-latin-600-normal.woff2',
+  'bricolage-grotesque-latin-wght-normal.woff2',
+  'silkscreen-latin-400-normal.woff2',
+];
+
+/**
+ * A `<link rel="preload">` in the built index.html for each of `POLICES_PREMIER_ECRAN`; a file
+ * missing from the build stops it.
+ */
+function policesPrechargees(): Plugin {
+  let base = '/';
+  return {
+    name: 'tarvane-polices-prechargees',
+    apply: 'build',
+    configResolved(config) {
+      base = config.base;
+    },
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, { bundle }) {
+        const fichiers = Object.values(bundle ?? {});
+        return POLICES_PREMIER_ECRAN.map((nom) => {
+          const police = fichiers.find(
+            (f) => f.type === 'asset' && f.originalFileNames.some((origine) => origine.endsWith(`/${nom}`)),
+          );
+          if (!police) throw new Error(`the build has no font file ${nom}`);
+          // Fonts are fetched in CORS mode: a preload in another mode would not be reused.
+          const href = base + police.fileName;
+          const attrs = { rel: 'preload', href, as: 'font', type: 'font/woff2', crossorigin: true };
+          return { tag: 'link', attrs, injectTo: 'head' as const };
+        });
+      },
+    },
+  };
+}
+
 /** Where the scripts only the Android host loads go: the desktop program leaves this folder out of its table. */
 const DOSSIER_ANDROID = 'assets/android/';
 
@@ -74,7 +118,7 @@ function scriptsAndroid(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [svelte(), fichierVersion(), logoPixel(), scriptsAndroid()],
+  plugins: [svelte(), fichierVersion(), logoPixel(), scriptsAndroid(), policesPrechargees()],
   define: {
     __VERSION_TARVANE__: JSON.stringify(VERSION),
   },

@@ -7,12 +7,13 @@
  *   …
  *   await session.fermer();
  */
+import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { createServer, type ProxyOptions, type ViteDevServer } from 'vite';
+import { createServer, preview, type ProxyOptions, type ViteDevServer } from 'vite';
 
 /** The web project's folder (where vite.config.ts lives). */
 export const RACINE_WEB = fileURLToPath(new URL('..', import.meta.url));
@@ -122,12 +123,53 @@ export async function servirPages(options: OptionsPages = {}): Promise<ServeurPa
     await serveur.close();
     throw new Error('le serveur de pages n’a pas d’adresse');
   }
-  const origine = `http://127.0.0.1:${adresse.port}`;
-  return {
-    origine,
-    url: (chemin) => origine + (chemin.startsWith('/') ? chemin : `/${chemin}`),
-    fermer: () => serveur.close(),
-  };
+  return pagesServies(adresse.port, () => serveur.close());
+}
+
+function pagesServies(port: number, fermer: () => Promise<void>): ServeurPages {
+  const origine = `http://127.0.0.1:${port}`;
+  return { origine, url: (chemin) => origine + (chemin.startsWith('/') ? chemin : `/${chemin}`), fermer };
+}
+
+/**
+ * The web build as `npm run build` makes it, into a folder of its own, served over http as the
+ * web site is (index.html for any unknown path); the folder is removed on close.
+ */
+export async function servirConstruction(): Promise<ServeurPages> {
+  const dossier = mkdtempSync(join(tmpdir(), 'tarvane-construction-'));
+  try {
+    // Built outside the test runner's environment, which would change what the build makes.
+    const env = Object.fromEntries(
+      Object.entries(process.env).filter(([nom]) => !nom.startsWith('VITEST') && nom !== 'NODE_ENV'),
+    );
+    execFileSync(join(RACINE_WEB, 'node_modules', '.bin', 'vite'), ['build', '--outDir', dossier, '--emptyOutDir'], {
+      cwd: RACINE_WEB,
+      env,
+      stdio: 'ignore',
+    });
+    const serveur = await preview({
+      root: RACINE_WEB,
+      configFile: join(RACINE_WEB, 'vite.config.ts'),
+      logLevel: 'error',
+      build: { outDir: dossier },
+      preview: { host: '127.0.0.1', port: 0 },
+    });
+    const adresse = serveur.httpServer.address();
+    if (!adresse || typeof adresse === 'string') {
+      await serveur.close();
+      throw new Error('le serveur de la construction n’a pas d’adresse');
+    }
+    return pagesServies(adresse.port, async () => {
+      try {
+        await serveur.close();
+      } finally {
+        rmSync(dossier, { recursive: true, force: true });
+      }
+    });
+  } catch (e) {
+    rmSync(dossier, { recursive: true, force: true });
+    throw e;
+  }
 }
 
 export interface PreparationPage {
