@@ -152,7 +152,11 @@ Resultat<void> ApplicationGtk::preparer() {
       "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   web_ = ObjetG<WebKitWebContext>::adopter(
       webkit_web_context_new_with_website_data_manager(gestionnaire.get()));
-  webkit_web_context_set_cache_model(web_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The document browser's model, not the document viewer's: that one turns off the web
+  // process's memory cache, so a file the page asks for twice (a font or module it preloads,
+  // then uses) is served twice and the preload is wasted. This one also keeps, under the cache
+  // folder, the http responses a browser would keep.
+  webkit_web_context_set_cache_model(web_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   webkit_web_context_register_uri_scheme(web_.get(), SCHEMA, schema_cb, this, nullptr);
   webkit_web_context_register_uri_scheme(web_.get(), SCHEMA_PONT, pont_cb, this, nullptr);
   auto* securite = webkit_web_context_get_security_manager(web_.get());

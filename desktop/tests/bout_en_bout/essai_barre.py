@@ -176,6 +176,20 @@ class Barre(EssaiPage):
         self.assertIsNone(version["politique"])
         self.assertEqual(self.web.executer_async(LIRE, "/%zz")["statut"], 400)
 
+    def test_une_police_chargee_n_est_pas_redemandee(self):
+        # The first screen's fonts come with the page (index.html preloads them). A new face of
+        # one of those files is loaded at once, from the web process's memory, without asking the
+        # program for the file again, as the stylesheet's faces take the preloaded files.
+        r = self.web.executer_async("""const fin = arguments[arguments.length - 1];
+            document.fonts.ready.then(() => {
+              const lien = document.querySelector('link[rel="preload"][as="font"]');
+              const face = new FontFace('Essai', `url(${lien.href})`);
+              face.load();
+              fin({police: lien.getAttribute('href'), etat: face.status});
+            });""")
+        self.assertRegex(r["police"], r"^/assets/.+\.woff2$")
+        self.assertEqual(r["etat"], "loaded")
+
     def test_script_en_ligne_et_code_construit_bloques(self):
         r = self.web.executer_async("""const fin = arguments[arguments.length - 1];
             const violations = [];
