@@ -77,7 +77,7 @@ def tour(pilote, sujet, rendus):
 def imprimer(sujets, tours, rendus):
     print(f"WebKitGTK, tarvane-essai ({tours} tours, {rendus} rendus par tour; médianes, [min–max])")
     print(f"{'foyer':40} {'tuiles':>6} {'peint ms':>16} {'×démo':>6} {'×9':>5} {'complet ms':>16} {'×démo':>6}"
-          f" {'×9':>5} {'blocage max ms':>16} {'écart image ms':>14} {'Exécuté':>8}")
+          f" {'×9':>5} {'blocage max ms':>16} {'écart image ms':>14} {'style ms':>10} {'Exécuté':>8}")
 
     def etendue(v):
         return f"{statistics.median(v):.1f} [{min(v):.0f}–{max(v):.0f}]"
@@ -90,6 +90,8 @@ def imprimer(sujets, tours, rendus):
         p, r = s["peints"], s["rendus"]
         blocages = [b["retardMinuterie"] for b in s["eventails"]]
         moments = ", ".join(f"{b['momentRetard']:.0f}" for b in s["eventails"])
+        style = (f"{statistics.median(b['styleEcart'] for b in s['eventails']):.0f}"
+                 f" [{max(b['styleMax'] for b in s['eventails']):.0f}]")
         appuis = ", ".join(f"{b['appui']['tache']:.0f}/{b['appui']['image']:.0f}" for b in s["eventails"] if b["appui"])
         print(f"{s['nom']:40} {s['tuiles']:>6} "
               f"{etendue(p):>16} {statistics.median(p) / refp:>6.2f} {statistics.median(p) / refp9:>5.2f} "
@@ -97,6 +99,7 @@ def imprimer(sujets, tours, rendus):
               f"{statistics.median(r) / ref:>6.2f} {statistics.median(r) / ref9:>5.2f} "
               f"{f'{statistics.median(blocages):.0f} [{max(blocages):.0f}]':>16} "
               f"{statistics.median(b['ecartImage'] for b in s['eventails']):>14.0f} "
+              f"{style:>10} "
               f"{min(b['executes'] for b in s['eventails'])}/{s['tuiles']:<4}  à {moments} ms; appui {appuis} ms")
     print("peint : du clic sur l’onglet Accueil (depuis Journal) à la fin de la première image dessinée où"
           " chaque bloc dans la vue a son contenu")
@@ -106,6 +109,9 @@ def imprimer(sujets, tours, rendus):
           " chaque tour (ms depuis « Tout descendre »)")
     print("appui : la tâche de la touche Entrée sur « Tout descendre », puis la fin de l’image suivante (ms)")
     print("écart image : le plus long intervalle entre deux images (requestAnimationFrame) sur la même durée")
+    print("style : le style et la mise en page de l’image qui ouvre cet intervalle (forcés et mesurés à son"
+          " rappel) ; entre crochets, les plus longs d’une image ; le reste de l’intervalle : le dessin de"
+          " l’image et les tâches entre les deux")
 
 
 def main():

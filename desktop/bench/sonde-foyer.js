@@ -9,7 +9,8 @@
 //   content (with every tile created at once, the same frame as image).
 // __banc.suivre(n): starts watching a fan-out to n tiles: main-thread stalls (gaps between
 //   animation frames beyond 1/60 s, lateness of a 10 ms timer chain), long tasks where the
-//   browser reports them (PerformanceObserver 'longtask'), when the worst timer lateness began
+//   browser reports them (PerformanceObserver 'longtask'), the style and layout of the frame before
+//   the longest gap and the longest of any frame, when the worst timer lateness began
 //   (ms from the start), how long the press took (to the first task after the key's, which comes
 //   after a rendering update when the engine runs one first; then to the end of the next frame),
 //   and which tiles showed "Exécuté" or "Carte injoignable". __banc.bilan() answers null while
@@ -69,6 +70,8 @@
         t0: performance.now(),
         fin: null,
         ecartImage: 0,
+        styleEcart: 0,
+        styleMax: 0,
         retardMinuterie: 0,
         momentRetard: 0,
         longues: [],
@@ -98,11 +101,22 @@
         });
         s.observateur.observe({ type: 'longtask' });
       }
+      // Each frame's style and layout are forced at its callback and timed, so that the longest
+      // gap between frames can be told apart: that frame's style and layout, the rest (painting
+      // it, and the tasks between).
       let derniere = null;
+      let styleDerniere = 0;
       const image = (t) => {
         if (s.fin !== null) return;
-        if (derniere !== null) s.ecartImage = Math.max(s.ecartImage, t - derniere);
+        if (derniere !== null && t - derniere > s.ecartImage) {
+          s.ecartImage = t - derniere;
+          s.styleEcart = styleDerniere;
+        }
         derniere = t;
+        const debut = performance.now();
+        void document.documentElement.offsetHeight;
+        styleDerniere = performance.now() - debut;
+        s.styleMax = Math.max(s.styleMax, styleDerniere);
         requestAnimationFrame(image);
       };
       requestAnimationFrame(image);
@@ -151,6 +165,8 @@
         duree: s.fin - s.t0,
         longues: s.longues,
         ecartImage: s.ecartImage,
+        styleEcart: s.styleEcart,
+        styleMax: s.styleMax,
         retardMinuterie: s.retardMinuterie,
         momentRetard: s.momentRetard,
         appui: s.appui,
