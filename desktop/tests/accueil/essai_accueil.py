@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The home screen in the real program's WebKitGTK window (automation build under Xvfb,
 driven through WebKitWebDriver): a shutter tile's live progress in the demonstration
-household, and moving a block by dragging its handle, kept after a reload."""
+household, moving a block by dragging its handle, kept after a reload, and the transitions
+of the room blocks WebKit leaves undrawn."""
 import os
 import sys
 import unittest
@@ -27,6 +28,16 @@ window.releveSuivi = releve;"""
 
 ORDRE = ("const e = JSON.parse(localStorage.getItem('fv.perso.m1') || 'null');"
          "return e ? e.config.accueil.map((b) => b.id) : null;")
+
+
+# Each deferred room or group block with shutters: its top in window heights from the view's,
+# whether WebKit skips its contents, whether it is marked far, and its aprons' transitions.
+BLOCS_DIFFERES = """return [...document.querySelectorAll('.disposition .bloc.differe')]
+  .filter((b) => b.querySelector('.volet'))
+  .map((b) => ({id: b.dataset.bloc, haut: b.getBoundingClientRect().top / innerHeight,
+                saute: !b.querySelector('.volet').checkVisibility({contentVisibilityAuto: true}),
+                loin: b.classList.contains('loin'),
+                transitions: getComputedStyle(b.querySelector('.tablier')).transitionDuration}));"""
 
 
 class Accueil(EssaiPage):
@@ -92,6 +103,36 @@ class Accueil(EssaiPage):
         self.web.recharger(ACCUEIL_PRET)
         ids = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')].map((e) => e.dataset.bloc);")
         self.assertEqual(ids[:2], ["prochaines", "scenes"])
+
+    def test_3_un_bloc_que_webkit_ne_dessine_pas_ne_lance_aucune_transition(self):
+        # WebKit draws a block only once it reaches the view: one just below is skipped, though
+        # within the window's height where a block counts as near. A transition started there
+        # would wait, with its styles, until the block is drawn.
+        # The demonstration household's last room ends the first window: a lower window puts
+        # it below the view, within a window's height.
+        rect = f"/session/{self.web.session}/window/rect"
+        avant = self.web._http("GET", rect)["value"]
+        self.web._http("POST", rect, {"width": avant["width"], "height": 520})
+        self.addCleanup(self.web._http, "POST", rect, {"width": avant["width"], "height": avant["height"]})
+        self.web.executer("window.scrollTo(0, 0);")
+        attendre(lambda: self.web.executer("return window.scrollY === 0"), message="the top of the page")
+        blocs = []
+
+        def coherents():
+            blocs[:] = self.web.executer(BLOCS_DIFFERES)
+            return all(b["loin"] for b in blocs if b["saute"])
+
+        attendre(coherents, message="every skipped block marked far")
+        self.assertTrue([b for b in blocs if b["saute"] and b["haut"] < 2], blocs)
+        for b in blocs:
+            self.assertEqual(b["transitions"], "0s" if b["saute"] else "1.25s, 0.8s", b)
+        # Brought into the view, the block is drawn and its tiles move again.
+        proche = next(b["id"] for b in blocs if b["saute"])
+        self.web.executer(f"document.querySelector('[data-bloc=\"{proche}\"]').scrollIntoView();")
+        attendre(lambda: not next(b for b in self.web.executer(BLOCS_DIFFERES) if b["id"] == proche)["loin"],
+                 message=f"{proche} drawn and near")
+        self.assertEqual(next(b for b in self.web.executer(BLOCS_DIFFERES) if b["id"] == proche)["transitions"],
+                         "1.25s, 0.8s")
 
 
 if __name__ == "__main__":
