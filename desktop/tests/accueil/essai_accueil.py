@@ -106,10 +106,9 @@ class Accueil(EssaiPage):
 
     def test_3_un_bloc_que_webkit_ne_dessine_pas_ne_lance_aucune_transition(self):
         # WebKit draws a block only once it reaches the view: one just below is skipped, though
-        # within the window's height where a block counts as near. A transition started there
-        # would wait, with its styles, until the block is drawn.
-        # The demonstration household's last room ends the first window: a lower window puts
-        # it below the view, within a window's height.
+        # within the window's height where a block counts as near, and a transition started
+        # there would wait, with its styles, until the block is drawn. The demonstration
+        # household's last room ends the first window: a lower window puts it below the view.
         rect = f"/session/{self.web.session}/window/rect"
         avant = self.web._http("GET", rect)["value"]
         self.web._http("POST", rect, {"width": avant["width"], "height": 520})
@@ -129,10 +128,12 @@ class Accueil(EssaiPage):
         # Brought into the view, the block is drawn and its tiles move again.
         proche = next(b["id"] for b in blocs if b["saute"])
         self.web.executer(f"document.querySelector('[data-bloc=\"{proche}\"]').scrollIntoView();")
-        attendre(lambda: not next(b for b in self.web.executer(BLOCS_DIFFERES) if b["id"] == proche)["loin"],
-                 message=f"{proche} drawn and near")
-        self.assertEqual(next(b for b in self.web.executer(BLOCS_DIFFERES) if b["id"] == proche)["transitions"],
-                         "1.25s, 0.8s")
+
+        def lui():
+            return next(b for b in self.web.executer(BLOCS_DIFFERES) if b["id"] == proche)
+
+        attendre(lambda: not lui()["loin"], message=f"{proche} drawn and near")
+        self.assertEqual(lui()["transitions"], "1.25s, 0.8s")
 
 
 if __name__ == "__main__":
