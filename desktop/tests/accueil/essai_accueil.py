@@ -117,14 +117,26 @@ class Accueil(EssaiPage):
         attendre(lambda: self.web.executer("return window.scrollY === 0"), message="the top of the page")
         blocs = []
 
-        def coherents():
-            blocs[:] = self.web.executer(BLOCS_DIFFERES)
-            return all(b["loin"] for b in blocs if b["saute"])
+        def verifier(moment):
+            def coherents():
+                blocs[:] = self.web.executer(BLOCS_DIFFERES)
+                return all(b["loin"] == b["saute"] for b in blocs)
 
-        attendre(coherents, message="every skipped block marked far")
-        self.assertTrue([b for b in blocs if b["saute"] and b["haut"] < 2], blocs)
-        for b in blocs:
-            self.assertEqual(b["transitions"], "0s" if b["saute"] else "1.25s, 0.8s", b)
+            attendre(coherents, message=f"every skipped block and only those marked far ({moment})")
+            self.assertTrue([b for b in blocs if b["saute"] and b["haut"] < 2], blocs)
+            for b in blocs:
+                self.assertEqual(b["transitions"], "0s" if b["saute"] else "1.25s, 0.8s", (moment, b))
+
+        verifier("at load")
+        # While editing every block is drawn; after, WebKit reports only those it draws.
+        self.web.cliquer(".perso-btn")
+        attendre(lambda: self.web.executer("return !!document.querySelector('.barre-edition')"),
+                 message="edit mode")
+        self.web.cliquer(".barre-edition .bouton.primaire")
+        attendre(lambda: self.web.executer("return !document.querySelector('.barre-edition')"),
+                 message="edit mode left")
+        self.web.executer("window.scrollTo(0, 0);")
+        verifier("after editing")
         # Brought into the view, the block is drawn and its tiles move again.
         proche = next(b["id"] for b in blocs if b["saute"])
         self.web.executer(f"document.querySelector('[data-bloc=\"{proche}\"]').scrollIntoView();")
