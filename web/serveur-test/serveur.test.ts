@@ -410,9 +410,12 @@ describe('a seeded household of many shutters', () => {
       expect(new Set(volets.map((v) => v.piece_id))).toEqual(new Set(x.pieces.map((p) => p.id)));
       expect(x.groupes.map((g) => g.volets.length)).toEqual(Array(10).fill(20));
       expect(new Set(x.groupes.flatMap((g) => g.volets))).toEqual(new Set(volets.map((v) => v.id)));
+      // The same household, its times aside: each server dates its boards from its own start.
+      const sansDates = (v: object): unknown =>
+        JSON.parse(JSON.stringify(v, (k, w: unknown) => (k.endsWith('_le') ? undefined : w)));
       const { api: _a, ...donnees } = x;
       const { api: _b, ...memes } = await lire(b);
-      expect(memes).toEqual(donnees);
+      expect(sansDates(memes)).toEqual(sansDates(donnees));
 
       await a.controle.reinitialiser();
       const commande = await (await lire(a)).api.post<{ canaux: unknown[] }>(F + '/commandes', { cible: { type: 'tous' }, action: 'descendre' });
