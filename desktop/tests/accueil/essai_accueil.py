@@ -52,6 +52,20 @@ class Accueil(EssaiPage):
             "type": "pointer", "id": "souris", "parameters": {"pointerType": "mouse"}, "actions": etapes}]})
         self.web._http("DELETE", f"/session/{self.web.session}/actions")
 
+    def editer(self):
+        self.web.cliquer(".perso-btn")
+        attendre(lambda: self.web.executer("return !!document.querySelector('.barre-edition')"),
+                 message="edit mode")
+
+    def finir_l_edition(self):
+        self.web.cliquer(".barre-edition .bouton.primaire")
+        attendre(lambda: self.web.executer("return !document.querySelector('.barre-edition')"),
+                 message="edit mode left")
+
+    def remonter(self):
+        self.web.executer("window.scrollTo(0, 0);")
+        attendre(lambda: self.web.executer("return window.scrollY === 0"), message="the top of the page")
+
     def test_1_la_tuile_suit_la_commande(self):
         self.web.executer(ENREGISTRER, "s3")
         self.web.cliquer('.volet[data-volet="s3"] button.cmd.down')
@@ -72,13 +86,10 @@ class Accueil(EssaiPage):
             "return document.querySelector('.volet[data-volet=\"s3\"] .derniere b').textContent"), "descendre")
 
     def test_2_glisser_un_bloc_par_sa_poignee(self):
-        self.web.cliquer(".perso-btn")
-        attendre(lambda: self.web.executer("return !!document.querySelector('.barre-edition')"),
-                 message="edit mode")
+        self.editer()
         # The previous test's click scrolled the page: start from the top, away from the
         # edges where a drag scrolls the page.
-        self.web.executer("window.scrollTo(0, 0);")
-        attendre(lambda: self.web.executer("return window.scrollY === 0"), message="the top of the page")
+        self.remonter()
         avant = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')]"
                                   ".map((e) => e.dataset.bloc);")
         self.assertEqual(avant[:2], ["scenes", "prochaines"])
@@ -96,9 +107,7 @@ class Accueil(EssaiPage):
         apres = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')]"
                                   ".map((e) => e.dataset.bloc);")
         self.assertEqual(apres[:2], ["prochaines", "scenes"])
-        self.web.cliquer(".barre-edition .bouton.primaire")
-        attendre(lambda: self.web.executer("return !document.querySelector('.barre-edition')"),
-                 message="edit mode left")
+        self.finir_l_edition()
         self.assertEqual(self.web.executer(ORDRE)[:2], ["prochaines", "scenes"])
         self.web.recharger(ACCUEIL_PRET)
         ids = self.web.executer("return [...document.querySelectorAll('.grille > .bloc')].map((e) => e.dataset.bloc);")
@@ -113,8 +122,7 @@ class Accueil(EssaiPage):
         avant = self.web._http("GET", rect)["value"]
         self.web._http("POST", rect, {"width": avant["width"], "height": 520})
         self.addCleanup(self.web._http, "POST", rect, {"width": avant["width"], "height": avant["height"]})
-        self.web.executer("window.scrollTo(0, 0);")
-        attendre(lambda: self.web.executer("return window.scrollY === 0"), message="the top of the page")
+        self.remonter()
         blocs = []
 
         def verifier(moment):
@@ -129,13 +137,9 @@ class Accueil(EssaiPage):
 
         verifier("at load")
         # While editing every block is drawn; after, WebKit reports only those it draws.
-        self.web.cliquer(".perso-btn")
-        attendre(lambda: self.web.executer("return !!document.querySelector('.barre-edition')"),
-                 message="edit mode")
-        self.web.cliquer(".barre-edition .bouton.primaire")
-        attendre(lambda: self.web.executer("return !document.querySelector('.barre-edition')"),
-                 message="edit mode left")
-        self.web.executer("window.scrollTo(0, 0);")
+        self.editer()
+        self.finir_l_edition()
+        self.remonter()
         verifier("after editing")
         # Brought into the view, the block is drawn and its tiles move again.
         proche = next(b["id"] for b in blocs if b["saute"])
