@@ -167,6 +167,26 @@ describe('motion', () => {
     expect(await opaciteEntree()).toBe(1);
   });
 
+  it('an item that has come in shows its own opacity and transform again', async () => {
+    await preparer({ schema: 'light' });
+    const apres = await page.evaluate(async () => {
+      const liste = document.querySelector('#liste')!;
+      liste.replaceChildren();
+      const li = document.createElement('li');
+      li.className = 'apparait';
+      li.style.setProperty('--i', '1');
+      // What a dimmed schedule rule and a pressed scene button set on themselves.
+      li.style.opacity = '0.55';
+      li.style.transform = 'scale(0.96)';
+      liste.append(li);
+      const pendant = Number(getComputedStyle(li).opacity);
+      await Promise.all(li.getAnimations().map((a) => a.finished));
+      const s = getComputedStyle(li);
+      return { pendant, opacite: s.opacity, transformation: s.transform };
+    });
+    expect(apres).toEqual({ pendant: 0, opacite: '0.55', transformation: 'matrix(0.96, 0, 0, 0.96, 0, 0)' });
+  });
+
   it('under the system preference the status dot does not pulse', async () => {
     await preparer({ schema: 'light', mouvement: 'no-preference' });
     expect(await page.evaluate(() => document.querySelector('#point')!.getAnimations({ subtree: true }).length)).toBe(1);
