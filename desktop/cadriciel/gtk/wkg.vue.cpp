@@ -3,6 +3,7 @@
 #include "gtk/gtk.prive.hpp"
 #include "noyau/alea.hpp"
 #include "pont/global.hpp"
+#include "pont/origine.hpp"
 
 namespace cadriciel::gtk {
 namespace {
@@ -32,8 +33,7 @@ VueWkg::VueWkg(ApplicationGtk& application, const ConfigFenetre& config, std::ui
   identite_.fenetre = config.etiquette;
 
   contenu_ = ObjetG<WebKitUserContentManager>::adopter(webkit_user_content_manager_new());
-  const std::string origine = application.adresseDepart(config);
-  motifPages_ = origine.substr(0, origine.find('/', origine.find("://") + 3)) + "/*";
+  motifPages_ = pont::motifPages(application.originePages());
   installerCle();
 
   auto r = reglages();

@@ -71,6 +71,11 @@ bool memeOrigine(std::string_view a, std::string_view b) {
   return oa && ob && *oa == *ob;
 }
 
+std::string motifPages(std::string_view origineLocale) {
+  const auto origine = lireOrigine(origineLocale);
+  return origine ? origine->schema + "://" + origine->hote + "/*" : std::string();
+}
+
 bool adresseAdmise(std::string_view adresse, std::string_view origineLocale) {
   const auto separateur = adresse.find("://");
   if (separateur == std::string_view::npos) return false;

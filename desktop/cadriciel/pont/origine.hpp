@@ -27,4 +27,11 @@ bool memeOrigine(std::string_view a, std::string_view b);
 /// `origineLocale` (no user info, nothing but a path, query or fragment after the host).
 bool adresseAdmise(std::string_view adresse, std::string_view origineLocale);
 
+/// The allow-list pattern under which the engine installs a user script in the pages of
+/// `origineLocale`: "scheme://host/*". The engine's patterns carry no port (one written with a
+/// port matches no page), so a development server's pages need the host alone; the pages a
+/// view may load are held to the exact origin, port included, by `adresseAdmise`. An invalid
+/// origin gives an empty pattern, which matches nothing.
+std::string motifPages(std::string_view origineLocale);
+
 }  // namespace cadriciel::pont

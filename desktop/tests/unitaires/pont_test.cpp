@@ -153,6 +153,20 @@ TEST(Origines, SeulesLesAdressesDuProgrammeSontAdmises) {
   EXPECT_FALSE(adresseAdmise("http://localhost/", "http://localhost:5173"));
 }
 
+TEST(Origines, LeMotifDesPagesNePorteQueLeSchemaEtLHote) {
+  const std::pair<const char*, const char*> CAS[] = {
+      {"tarvane://localhost", "tarvane://localhost/*"},
+      // The engine compares a pattern's host with the page's host alone: with the port kept, a
+      // development build's pages would never get the global.
+      {"http://localhost:5173", "http://localhost/*"},
+      {"HTTP://LocalHost:5173/", "http://localhost/*"},
+      {"http://[::1]:5173", "http://[::1]/*"},
+      {"http://localhost:5173/index.html", ""},
+      {"", ""},
+  };
+  for (const auto& [origine, motif] : CAS) EXPECT_EQ(motifPages(origine), motif) << origine;
+}
+
 /// Grants listed keys to window main, origin tarvane://localhost, top frame only.
 class ControleEssai final : public ControleAcces {
  public:
