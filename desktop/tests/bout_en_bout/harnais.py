@@ -381,6 +381,13 @@ class PiloteWeb:
     def cliquer(self, selecteur, methode="css selector"):
         self._http("POST", f"/session/{self.session}/element/{self.element(selecteur, methode)}/click", {})
 
+    def attendre_feuille(self, selecteur, message):
+        """Waits until `selecteur` finds an element in a sheet that has come in: a click is aimed
+        where its target is when the click is sent, and during the sheet's entrance that place moves."""
+        attendre(lambda: self.executer(
+            "const f = document.querySelector(arguments[0])?.closest('[role=dialog]');"
+            " return !!f && f.getAnimations({subtree: true}).length === 0;", selecteur), message=message)
+
     def recharger(self, pret, delai=30, avant=""):
         """Reloads the page (after the script `avant`) and waits until the script `pret`, which
         returns a boolean, holds in the new page: the page going away must not answer for it."""

@@ -15,10 +15,6 @@ ECHAP = "\ue00c"
 
 FOYER_PRET = ("return document.querySelectorAll('.membres .membre').length > 0 && "
               "!document.querySelector('.chargement');")
-# A sheet holding this element that has come in: a click is aimed where its target is when the
-# click is sent, and during the entrance that place moves.
-FEUILLE_POSEE = ("const f = document.querySelector('[role=dialog]');"
-                 " return !!f && !!f.querySelector(arguments[0]) && f.getAnimations({subtree: true}).length === 0;")
 
 # The text of the X clipboard, as another program on the display reads it.
 LIRE_PRESSE_PAPIERS = """import gi
@@ -54,7 +50,7 @@ class Foyer(EssaiPage):
         self.assertEqual(len(noms), 4)
 
         self.web.cliquer(".membres .membre:nth-child(3)")
-        attendre(lambda: self.web.executer(FEUILLE_POSEE, ".vp"), message="the member sheet")
+        self.web.attendre_feuille("[role=dialog] .vp", "the member sheet")
         nom = self.texte("[role=dialog] h2")
         self.web.cliquer("[role=dialog] .vp")
         self.web.touche(ECHAP)
@@ -65,7 +61,7 @@ class Foyer(EssaiPage):
 
     def test_2_une_invitation_copiee_puis_revoquee(self):
         self.web.cliquer(".entete .bouton.primaire")
-        attendre(lambda: self.web.executer(FEUILLE_POSEE, ".seg"), message="the invitation sheet")
+        self.web.attendre_feuille("[role=dialog] .seg", "the invitation sheet")
         self.web.cliquer("[role=dialog] footer .bouton.primaire")
         attendre(lambda: self.texte("[role=dialog] .code-invit .code"), message="the new code")
         code = self.texte("[role=dialog] .code-invit .code")

@@ -75,7 +75,7 @@ class Reglages(EssaiPage):
     def test_3_second_facteur_desactive_puis_remis(self):
         self.bouton_de(".liste", "Double authentification")
         feuille = FEUILLE.format("Double authentification")
-        attendre(lambda: self.present(feuille), message="the second-factor sheet")
+        self.web.attendre_feuille(feuille, "the second-factor sheet")
         self.bouton_de(feuille, "Désactiver")
         self.web.saisir(feuille + " input", "123456")
         self.bouton_de(feuille, "Confirmer la désactivation")
@@ -83,7 +83,7 @@ class Reglages(EssaiPage):
         self.assertEqual(self.texte(".liste .pastille"), "À activer")
 
         self.bouton_de(".liste", "Double authentification")
-        attendre(lambda: self.present(feuille + " svg[role=img]"), message="the QR code")
+        self.web.attendre_feuille(feuille + " svg[role=img]", "the QR code")
         groupes = self.web.executer("return [...document.querySelectorAll('.secret span')].map((e) => e.textContent);")
         self.assertTrue(groupes and all(len(g) == 4 for g in groupes[:-1]), groupes)
         self.bouton_de(feuille, "Suivant")
@@ -98,7 +98,7 @@ class Reglages(EssaiPage):
     def test_4_jeton_montre_une_fois(self):
         self.bouton_de(".titre-section", "Créer")
         feuille = FEUILLE.format("Nouveau jeton d’API")
-        attendre(lambda: self.present(feuille), message="the token sheet")
+        self.web.attendre_feuille(feuille, "the token sheet")
         self.web.saisir(feuille + " input", "Raccourci essai")
         self.bouton_de(feuille, "Créer")
         attendre(lambda: self.present(feuille + " .jeton"), message="the token")
