@@ -16,14 +16,18 @@ def executer(*commande):
 
 def certificats(dossier, nom="ac"):
     """A certificate authority `<nom>.pem` and, issued by it for 127.0.0.1 and localhost,
-    `<nom>-serveur.pem` with its key. Answers the three paths."""
+    `<nom>-serveur.pem` with its key. Answers the three paths.
+
+    The keys are RSA: wine's certificate chain check refuses an ECDSA signature whose r or s
+    is shorter than the curve's 32 bytes (about one signature in 128), so EC keys made the
+    WinHTTP test fail now and then."""
     d = dossier
     with open(os.path.join(d, "ext.cnf"), "w") as f:
         f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-    executer("openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+    executer("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
              "-keyout", f"{d}/{nom}.key", "-out", f"{d}/{nom}.pem", "-days", "2", "-subj", f"/CN=Essai {nom}",
              "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
-    executer("openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+    executer("openssl", "req", "-newkey", "rsa:2048", "-nodes",
              "-keyout", f"{d}/{nom}-serveur.key", "-out", f"{d}/{nom}-serveur.csr", "-subj", "/CN=127.0.0.1")
     executer("openssl", "x509", "-req", "-in", f"{d}/{nom}-serveur.csr", "-CA", f"{d}/{nom}.pem", "-CAkey",
              f"{d}/{nom}.key", "-CAcreateserial", "-out", f"{d}/{nom}-serveur.pem", "-days", "2",
